@@ -1,0 +1,28 @@
+# The two commands of the README: `make run` and `make test`. Each installs what is
+# missing, configures and builds before it runs.
+.PHONY: deps run test test-default test-asan test-tsan fuzz fuzz-long bench format
+
+FUZZ_SECONDS ?= 60
+
+deps:
+	@scripts/install-deps.sh
+
+run: deps
+	@scripts/run.sh
+
+test: deps
+	@scripts/test.sh
+
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench
+	@scripts/bench.sh
+
+# A longer fuzzing session: make fuzz-long FUZZ_SECONDS=3600
+fuzz-long: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "transport/id_stack.h"
+
+// Holds a usage of the shared stack, as a transport component does.
+class TStackUsage {
+  public:
+    TStackUsage() { TIdStack::IncUsage(); }
+    ~TStackUsage() { TIdStack::DecUsage(); }
+    TStackUsage(const TStackUsage&) = delete;
+    TStackUsage& operator=(const TStackUsage&) = delete;
+};
+
+// Runs `action` and checks that it raises exactly an `E` (or a descendant) with `message`.
+template <typename E, typename F>
+void ExpectRaises(F&& action, const std::string& message) {
+    try {
+        action();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const E& e) {
+        EXPECT_EQ(e.Message(), message);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "other exception " << typeid(e).name() << ": " << e.what();
+    }
+}
+
+// A plain IPv4 datagram socket on 127.0.0.1, independent of the code under test.
+class TLoopbackPeer {
+  public:
+    TLoopbackPeer() : FHandle(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address = Address(0);
+        EXPECT_EQ(::bind(FHandle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+            << std::strerror(errno);
+        socklen_t length = sizeof address;
+        ::getsockname(FHandle, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+    }
+    ~TLoopbackPeer() { ::close(FHandle); }
+    TLoopbackPeer(const TLoopbackPeer&) = delete;
+    TLoopbackPeer& operator=(const TLoopbackPeer&) = delete;
+
+    std::uint16_t Port() const { return FPort; }
+
+    void SendTo(std::uint16_t port, const std::vector<std::uint8_t>& octets) const {
+        const sockaddr_in address = Address(port);
+        ASSERT_EQ(::sendto(FHandle, octets.data(), octets.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                  static_cast<ssize_t>(octets.size()))
+            << std::strerror(errno);
+    }
+
+    // Blocks until a datagram arrives; returns its octets (at most 65536).
+    std::vector<std::uint8_t> Receive() const {
+        std::vector<std::uint8_t> octets(65536);
+        const ssize_t count = ::recv(FHandle, octets.data(), octets.size(), 0);
+        EXPECT_GE(count, 0) << std::strerror(errno);
+        octets.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
+        return octets;
+    }
+
+  private:
+    static sockaddr_in Address(std::uint16_t port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    int FHandle;
+    std::uint16_t FPort = 0;
+};

@@ -1,0 +1,9 @@
+#include "transport/component.h"
+
+void TIdComponent::EndLoading() {
+    if (!FLoading) {
+        return;
+    }
+    FLoading = false;
+    Loaded();
+}

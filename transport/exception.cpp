@@ -1,0 +1,34 @@
+#include "transport/exception.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The system's text for an error code; strerror_r because listeners raise on their own threads.
+std::string SystemErrorText(int errorCode) {
+    char buffer[256];
+    return strerror_r(errorCode, buffer, sizeof buffer);
+}
+
+std::string OSErrorMessage(int errorCode) {
+    if (errorCode == 0) {
+        return "Un appel à une fonction du système d'exploitation a échoué";
+    }
+    char head[64];
+    std::snprintf(head, sizeof head, "Erreur système.  Code : %d.\r\n", errorCode);
+    // The format's third part is always empty.
+    return head + SystemErrorText(errorCode);
+}
+
+}  // namespace
+
+EException::EException(std::string message)
+    : FMessage(std::move(message)), FRaiseAddress(__builtin_return_address(0)) {}
+
+EOSError::EOSError(int errorCode) : EException(OSErrorMessage(errorCode)), FErrorCode(errorCode) {}
+
+void RaiseLastOSError(int errorCode) {
+    throw EOSError(errorCode);
+}

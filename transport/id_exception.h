@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "transport/exception.h"
+
+// The transport's exceptions; every message is the French text the window shows.
+class EIdException : public EException {
+  public:
+    using EException::EException;
+};
+
+// A platform socket call failed; LastError is the Windows Sockets code of the failure.
+class EIdSocketError : public EIdException {
+  public:
+    EIdSocketError(int lastError, std::string message)
+        : EIdException(std::move(message)), FLastError(lastError) {}
+
+    int LastError() const { return FLastError; }
+
+  private:
+    int FLastError;
+};
+
+// Socket error 10038: the handle is not a socket.
+class EIdNotASocket : public EIdSocketError {
+  public:
+    using EIdSocketError::EIdSocketError;
+};
+
+class EIdSocketHandleError : public EIdException {
+  public:
+    using EIdException::EIdException;
+};
+
+class EIdPackageSizeTooBig : public EIdSocketHandleError {
+  public:
+    EIdPackageSizeTooBig();
+};
+
+class EIdNotAllBytesSent : public EIdSocketHandleError {
+  public:
+    EIdNotAllBytesSent();
+};
+
+class EIdCouldNotBindSocket : public EIdSocketHandleError {
+  public:
+    EIdCouldNotBindSocket();
+};
+
+class EIdCanNotBindPortInRange : public EIdSocketHandleError {
+  public:
+    EIdCanNotBindPortInRange(int portMin, int portMax);
+};
+
+class EIdInvalidPortRange : public EIdSocketHandleError {
+  public:
+    EIdInvalidPortRange(int portMin, int portMax);
+};
+
+class EIdCannotSetIPVersionWhenConnected : public EIdSocketHandleError {
+  public:
+    EIdCannotSetIPVersionWhenConnected();
+};
+
+class EIdStackError : public EIdException {
+  public:
+    using EIdException::EIdException;
+};
+
+class EIdStackSetSizeExceeded : public EIdStackError {
+  public:
+    EIdStackSetSizeExceeded();
+};
+
+class EIdIPVersionUnsupported : public EIdStackError {
+  public:
+    EIdIPVersionUnsupported();
+};

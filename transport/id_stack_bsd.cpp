@@ -1,0 +1,112 @@
+#include "transport/id_stack_bsd.h"
+
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "transport/id_exception.h"
+#include "transport/socket_error.h"
+
+TIdStackSocketHandle TIdStackBSDBase::NewSocketHandle(int socketType, int protocol,
+                                                      TIdIPVersion ipVersion) {
+    const TIdStackSocketHandle handle = WSSocket(AddressFamily(ipVersion), socketType, protocol);
+    if (handle == Id_INVALID_SOCKET) {
+        RaiseLastSocketError();
+    }
+    return handle;
+}
+
+int TIdStackBSDBase::GetSocketOption(TIdStackSocketHandle handle, int level, int name) {
+    int value = 0;
+    socklen_t length = sizeof value;
+    CheckForSocketError(WSGetSocketOption(handle, level, name, &value, length));
+    return value;
+}
+
+void TIdStackBSDBase::SetSocketOption(TIdStackSocketHandle handle, int level, int name, int value) {
+    CheckForSocketError(WSSetSocketOption(handle, level, name, &value, sizeof value));
+}
+
+int TIdStackBSDBase::ReceiveFrom(TIdStackSocketHandle handle, TIdBytes& buffer, std::string& ip,
+                                 std::uint16_t& port, TIdIPVersion& ipVersion) {
+    sockaddr_storage sender{};
+    const ssize_t count = RecvFrom(handle, buffer.data(), buffer.size(), 0, sender);
+    if (count < 0) {
+        RaiseLastSocketError();
+    }
+    ReadSockAddr(sender, ip, port, ipVersion);
+    return static_cast<int>(count);
+}
+
+int TIdStackBSDBase::SendTo(TIdStackSocketHandle handle, const TIdBytes& buffer, int offset,
+                            int size, const std::string& ip, std::uint16_t port,
+                            TIdIPVersion ipVersion) {
+    const std::size_t start =
+        std::min(static_cast<std::size_t>(std::max(offset, 0)), buffer.size());
+    std::size_t count = buffer.size() - start;
+    if (size >= 0) {
+        count = std::min(count, static_cast<std::size_t>(size));
+    }
+    // An empty datagram still needs a valid buffer address.
+    const std::uint8_t scratch = 0;
+    const std::uint8_t* data = count == 0 ? &scratch : buffer.data() + start;
+    const ssize_t sent = WSSendTo(handle, data, count, 0, ip, port, ipVersion);
+    if (sent < 0) {
+        const int code = WSGetLastError();
+        if (code == Id_WSAEMSGSIZE) {
+            throw EIdPackageSizeTooBig();
+        }
+        RaiseSocketError(code);
+    }
+    if (static_cast<std::size_t>(sent) != count) {
+        throw EIdNotAllBytesSent();
+    }
+    return static_cast<int>(count);
+}
+
+int TIdStackBSDBase::AddressFamily(TIdIPVersion ipVersion) {
+    return ipVersion == Id_IPv4 ? AF_INET : AF_INET6;
+}
+
+socklen_t TIdStackBSDBase::FillSockAddr(sockaddr_storage& address, const std::string& ip,
+                                        std::uint16_t port, TIdIPVersion ipVersion) {
+    address = {};
+    if (ipVersion == Id_IPv4) {
+        auto& record = reinterpret_cast<sockaddr_in&>(address);
+        record.sin_family = AF_INET;
+        record.sin_port = htons(port);
+        if (!ip.empty()) {
+            const TIdBytes octets = TranslateStringToTInAddr(ip, ipVersion);
+            std::memcpy(&record.sin_addr, octets.data(), octets.size());
+        }
+        return sizeof record;
+    }
+    auto& record = reinterpret_cast<sockaddr_in6&>(address);
+    record.sin6_family = AF_INET6;
+    record.sin6_port = htons(port);
+    if (!ip.empty()) {
+        const TIdBytes octets = TranslateStringToTInAddr(ip, ipVersion);
+        std::memcpy(&record.sin6_addr, octets.data(), octets.size());
+    }
+    return sizeof record;
+}
+
+void TIdStackBSDBase::ReadSockAddr(const sockaddr_storage& address, std::string& ip,
+                                   std::uint16_t& port, TIdIPVersion& ipVersion) {
+    if (address.ss_family == AF_INET) {
+        const auto& record = reinterpret_cast<const sockaddr_in&>(address);
+        const auto* octets = reinterpret_cast<const std::uint8_t*>(&record.sin_addr);
+        ip = TranslateTInAddrToString(TIdBytes(octets, octets + 4), Id_IPv4);
+        port = ntohs(record.sin_port);
+        ipVersion = Id_IPv4;
+    } else if (address.ss_family == AF_INET6) {
+        const auto& record = reinterpret_cast<const sockaddr_in6&>(address);
+        const auto* octets = reinterpret_cast<const std::uint8_t*>(&record.sin6_addr);
+        ip = TranslateTInAddrToString(TIdBytes(octets, octets + 16), Id_IPv6);
+        port = ntohs(record.sin6_port);
+        ipVersion = Id_IPv6;
+    } else {
+        throw EIdIPVersionUnsupported();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "transport/id_stack.h"
+
+// The stack's logic common to every platform with BSD sockets, over the platform's raw calls.
+class TIdStackBSDBase : public TIdStack {
+  public:
+    TIdStackSocketHandle NewSocketHandle(int socketType, int protocol,
+                                         TIdIPVersion ipVersion) override;
+    int GetSocketOption(TIdStackSocketHandle handle, int level, int name) override;
+    void SetSocketOption(TIdStackSocketHandle handle, int level, int name, int value) override;
+    int ReceiveFrom(TIdStackSocketHandle handle, TIdBytes& buffer, std::string& ip,
+                    std::uint16_t& port, TIdIPVersion& ipVersion) override;
+    int SendTo(TIdStackSocketHandle handle, const TIdBytes& buffer, int offset, int size,
+               const std::string& ip, std::uint16_t port, TIdIPVersion ipVersion) override;
+
+  protected:
+    TIdStackBSDBase() = default;
+
+    // Raw platform calls: each returns the platform's result, -1 on failure.
+    virtual TIdStackSocketHandle WSSocket(int family, int socketType, int protocol) = 0;
+    virtual int WSGetSocketOption(TIdStackSocketHandle handle, int level, int name, void* value,
+                                  socklen_t& length) = 0;
+    virtual int WSSetSocketOption(TIdStackSocketHandle handle, int level, int name,
+                                  const void* value, socklen_t length) = 0;
+    virtual ssize_t RecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, int flags,
+                             sockaddr_storage& sender) = 0;
+    virtual ssize_t WSSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size,
+                             int flags, const std::string& ip, std::uint16_t port,
+                             TIdIPVersion ipVersion) = 0;
+
+    static int AddressFamily(TIdIPVersion ipVersion);
+    // A zero-filled address record of the version's family: the address (the any-address for
+    // the empty text) and the port in network order. Returns the record's length.
+    socklen_t FillSockAddr(sockaddr_storage& address, const std::string& ip, std::uint16_t port,
+                           TIdIPVersion ipVersion);
+    // Address text, port in host order and version of a record; any family but IPv4 and IPv6
+    // raises EIdIPVersionUnsupported.
+    void ReadSockAddr(const sockaddr_storage& address, std::string& ip, std::uint16_t& port,
+                      TIdIPVersion& ipVersion);
+};

@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 for b in build/bench/bench/*_bench; do
     [[ -x "$b" ]] || continue
     echo "=== $(basename "$b")"
-    "$b"
+    # 77: a benchmark that needs what this machine lacks (root, namespaces) says so and skips.
+    "$b" || { rc=$?; ((rc == 77)) || exit "$rc"; }
 done

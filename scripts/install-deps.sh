@@ -10,7 +10,9 @@ packages=(
     qt6-base-dev libgl-dev libmnl-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libsnmp-dev snmpd snmp iproute2 xvfb xauth
+    libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth
+    # benchmarks beside other discovery tools
+    onesixtyone nmap
 )
 
 missing=()

@@ -128,7 +128,8 @@ TEST(Thread, WaitForOffTheWindowThreadAndFinishSignal) {
     release.SetEvent();
     waiter.join();
     EXPECT_TRUE(finishedSeen);
-    EXPECT_TRUE(HandOverEvent().Signalled());
+    // The finishing thread signals the event just after Finished, so WaitFor may return first.
+    EXPECT_TRUE(HandOverEvent().WaitFor(10000));
     EXPECT_FALSE(CheckSynchronize(0));
 }
 

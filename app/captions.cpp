@@ -1,0 +1,21 @@
+#include "app/captions.h"
+
+const TWindowCaptions kFrenchCaptions = {
+    .BroadcastLabel = "Broadcast IP : ",
+    .FilterLabel = "Filtre (Début) : ",
+    .DetectButton = "Détecter",
+    .Columns = {"Adresse IP", "Adresse MAC (IP ARP)", "Description"},
+    .ExportEntry = "Exporter la liste en CSV",
+    .ExportDialogTitle = "Export texte de la liste",
+    .ExportDialogFilter = "Fichier CSV|*.CSV|Fichier texte |*.TXT|Tous les fichiers |*.*",
+};
+
+const TWindowCaptions kEnglishCaptions = {
+    .BroadcastLabel = "IP Broadcast : ",
+    .FilterLabel = "Filter (Start) : ",
+    .DetectButton = "Detect",
+    .Columns = {"IP address", "MAC address (IP ARP)", "Description"},
+    .ExportEntry = "Export the list into CSV",
+    .ExportDialogTitle = "List text export",
+    .ExportDialogFilter = "CSV File|*.CSV|Text file |*.TXT|All |*.*",
+};

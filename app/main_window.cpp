@@ -1,0 +1,306 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <string>
+#include <type_traits>
+
+#include "app/application.h"
+#include "app/captions.h"
+#include "app/code_page.h"
+#include "app/csv_export.h"
+#include "app/locale_text.h"
+#include "app/mac_lookup.h"
+#include "app/pos_no_case.h"
+#include "app/result_model.h"
+#include "app/row_compare.h"
+#include "app/save_dialog.h"
+#include "app/widgets/adv_edit.h"
+#include "app/widgets/adv_glow_button.h"
+#include "app/widgets/adv_popup_menu.h"
+#include "snmp/snmp_info.h"
+#include "transport/socket_handle.h"
+#include "transport/text_encoding.h"
+#include "transport/udp_server.h"
+
+namespace {
+
+constexpr char kWindowCaption[] = ":: Ferlune :: V1.0";
+constexpr QSize kClientSize(911, 286);
+constexpr char kWindowFontFamily[] = "Tahoma";
+constexpr int kWindowFontPoints = 8;
+
+constexpr int kPanelHeight = 33;
+constexpr QRect kBroadcastBox(88, 6, 121, 21);
+constexpr QRect kFilterBox(312, 6, 169, 21);
+constexpr QRect kDetectButton(835, 1, 75, 31);
+// The detect button keeps this distance from the panel's right edge when the window resizes.
+constexpr int kDetectButtonRightGap = kClientSize.width() - kDetectButton.right() - 1;
+constexpr int kAddressColumnWidth = 100;
+constexpr int kMacColumnWidth = 125;
+
+constexpr char kInitialBroadcast[] = "255.255.255.255";
+constexpr char kDetectPicture[] = ":/ferlune/detect.png";
+constexpr char kExportPicture[] = ":/ferlune/export.png";
+
+// The discovery request: an SNMP version 1 GetRequest for sysDescr.
+constexpr char kReadCommunity[] = "merlak";
+constexpr std::uint16_t kAgentPort = 161;
+constexpr std::int32_t kGetRequest = 0xA0;
+constexpr char kSysDescrOid[] = "1.3.6.1.2.1.1.1.0";
+constexpr std::int32_t kOctetString = 0x04;
+
+constexpr char kEndpointName[] = "IdUDPServer";
+constexpr QChar kMacSeparator = u'-';
+// Shown as a full stop wherever a description holds it.
+constexpr QChar kUnitSeparator = u'\x1F';
+
+constexpr char kExportExtension[] = "csv";
+constexpr char kExportProposedName[] = "SNMP";
+
+static_assert(std::extent_v<decltype(TWindowCaptions::Columns)> == TResultModel::ColumnCount);
+
+// The message buffer as text of one character per octet, each character's code the octet's value.
+std::u16string OctetsAsText(const std::string& octets) {
+    std::u16string text;
+    text.reserve(octets.size());
+    for (const char octet : octets) {
+        text.push_back(static_cast<unsigned char>(octet));
+    }
+    return text;
+}
+
+// The text without its leading and trailing characters of code U+0020 or below.
+QString TrimControls(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] <= QLatin1Char(' ')) {
+        ++first;
+    }
+    while (last > first && text[last - 1] <= QLatin1Char(' ')) {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+void FillWithHighlight(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TFichePrincipale::TFichePrincipale(QWidget* parent)
+    : QWidget(parent),
+      AdvMenuStyler1(std::make_unique<TAdvMenuStyler>()),
+      ExecuteSaveDialog([this](TSaveDialog& dialog) { return dialog.Execute(this); }) {
+    CreateControls();
+    CreateEndpoint();
+    FormCreate();
+}
+
+TFichePrincipale::~TFichePrincipale() {
+    // Before any control goes: deactivating still runs the replies already handed over.
+    IdUDPServer.reset();
+}
+
+void TFichePrincipale::CreateControls() {
+    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    QFont windowFont(QString::fromLatin1(kWindowFontFamily), kWindowFontPoints);
+    windowFont.setStyleHint(QFont::SansSerif);
+    setFont(windowFont);
+    FillWithHighlight(*this);
+    resize(kClientSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Panel1->setFixedHeight(kPanelHeight);
+    FillWithHighlight(*Panel1);
+    Panel1->installEventFilter(this);
+
+    EBroadcast = new TAdvEdit(Panel1);
+    EBroadcast->setGeometry(kBroadcastBox);
+    EBroadcast->setText(QString::fromLatin1(kInitialBroadcast));
+    EFiltre = new TAdvEdit(Panel1);
+    EFiltre->setGeometry(kFilterBox);
+
+    btnDetecter = new TAdvGlowButton(Panel1);
+    btnDetecter->setGeometry(kDetectButton);
+    btnDetecter->setIcon(QIcon(QString::fromLatin1(kDetectPicture)));
+    connect(btnDetecter, &QPushButton::clicked, this,
+            [this] { Application().Guard([this] { btnDetecterClick(); }); });
+
+    ListItems = new TResultModel(this);
+    ListView1 = new QTreeView(this);
+    // The list keeps the system's colours; only the panel takes the highlight colour.
+    ListView1->setPalette(QGuiApplication::palette());
+    ListView1->setModel(ListItems);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(false);
+    ListView1->header()->setStretchLastSection(true);
+    ListView1->setColumnWidth(TResultModel::ColAddress, kAddressColumnWidth);
+    ListView1->setColumnWidth(TResultModel::ColMac, kMacColumnWidth);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Application().Guard([this, column] { ListView1ColumnClick(column); });
+    });
+
+    AdvPopupMenu1 = new TAdvPopupMenu(this);
+    AdvPopupMenu1->SetMenuStyler(*AdvMenuStyler1);
+    ExporterenCSV1 =
+        AdvPopupMenu1->addAction(QIcon(QString::fromLatin1(kExportPicture)), QString());
+    connect(ExporterenCSV1, &QAction::triggered, this,
+            [this] { Application().Guard([this] { ExporterenCSV1Click(); }); });
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        AdvPopupMenu1->popup(ListView1->viewport()->mapToGlobal(position));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(ListView1, 1);
+
+    setTabOrder(EBroadcast, EFiltre);
+    setTabOrder(EFiltre, btnDetecter);
+    setTabOrder(btnDetecter, ListView1);
+
+    ApplyCaptions(kFrenchCaptions);
+}
+
+void TFichePrincipale::CreateEndpoint() {
+    IdUDPServer = std::make_unique<TIdUDPServer>();
+    IdUDPServer->SetName(kEndpointName);
+    IdUDPServer->BeginLoading();
+    IdUDPServer->SetActive(true);
+    IdUDPServer->SetBroadcastEnabled(true);
+    IdUDPServer->SetDefaultPort(0);
+    IdUDPServer->OnUDPRead = [this](TIdUDPListenerThread& AThread, const TIdBytes& AData,
+                                    TIdSocketHandle& ABinding) {
+        IdUDPServerUDPRead(AThread, AData, ABinding);
+    };
+    IdUDPServer->EndLoading();
+}
+
+void TFichePrincipale::FormCreate() {
+    IsFrench = IsFrenchLocale(GetLocaleText(kLocaleAbbreviatedLanguageName));
+    if (!IsFrench) {
+        English();
+    }
+    SNMPInfo = std::make_unique<TMySNMPInfo>(kReadCommunity, kAgentPort);
+}
+
+void TFichePrincipale::English() {
+    ApplyCaptions(kEnglishCaptions);
+}
+
+void TFichePrincipale::ApplyCaptions(const TWindowCaptions& captions) {
+    FCaptions = &captions;
+    EBroadcast->SetLabelCaption(Caption(captions.BroadcastLabel));
+    EFiltre->SetLabelCaption(Caption(captions.FilterLabel));
+    btnDetecter->setText(Caption(captions.DetectButton));
+    for (int column = 0; column < TResultModel::ColumnCount; ++column) {
+        ListItems->SetColumnCaption(column, Caption(captions.Columns[column]));
+    }
+    ExporterenCSV1->setText(Caption(captions.ExportEntry));
+}
+
+bool TFichePrincipale::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1 && event->type() == QEvent::Resize) {
+        KeepDetectButtonAnchored();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFichePrincipale::KeepDetectButtonAnchored() {
+    btnDetecter->move(Panel1->width() - kDetectButtonRightGap - btnDetecter->width(),
+                      kDetectButton.top());
+}
+
+void TFichePrincipale::btnDetecterClick() {
+    SNMPInfo->Clear(kReadCommunity, "", 0);
+    SNMPInfo->Host = TextToOctets(EBroadcast->text()).toStdString();
+    SNMPInfo->PDUType = kGetRequest;
+    SNMPInfo->MIBAdd(kSysDescrOid, "", kOctetString);
+    const std::string request = SNMPInfo->EncodeBuf();
+    IdUDPServer->SetBroadcastEnabled(true);
+    IdUDPServer->Send(EBroadcast->text().toStdString(), kAgentPort, OctetsAsText(request),
+                      Get8BitEncoding(true));
+    // Only after the send: when it fails the earlier rows stay. No reply can be listed before this
+    // handler returns, so the list holds replies to this request and later ones only.
+    ListItems->Clear();
+}
+
+void TFichePrincipale::IdUDPServerUDPRead(TIdUDPListenerThread&, const TIdBytes& AData,
+                                          TIdSocketHandle& ABinding) {
+    SNMPInfo->Clear("", "", 0);
+    SNMPInfo->DecodeBuf(
+        std::string_view(reinterpret_cast<const char*>(AData.data()), AData.size()));
+    if (SNMPInfo->MIBOID.empty()) {
+        return;
+    }
+    QString description = OctetsToText(SNMPInfo->GetValue(0));
+    description.replace(kUnitSeparator, QLatin1Char('.'));
+    const QString filter = TrimControls(EFiltre->text());
+    if (!filter.isEmpty() && PosNoCase(filter, description) == 0) {
+        return;
+    }
+    const QString address = QString::fromStdString(ABinding.PeerIP());
+    ListItems->Append({address, GetMACFromIP(address, kMacSeparator), description});
+}
+
+void TFichePrincipale::ListView1ColumnClick(int column) {
+    SortColumn = column;
+    ListItems->Sort([this](const TResultRow& item1, const TResultRow& item2) {
+        return ListView1Compare(item1, item2);
+    });
+}
+
+int TFichePrincipale::ListView1Compare(const TResultRow& item1, const TResultRow& item2) const {
+    return CompareFolded(TResultModel::CellText(item1, SortColumn),
+                         TResultModel::CellText(item2, SortColumn));
+}
+
+void TFichePrincipale::ExporterenCSV1Click() {
+    TSaveDialog SaveDialog{
+        .DefaultExt = QString::fromLatin1(kExportExtension),
+        .Title = Caption(FCaptions->ExportDialogTitle),
+        .Filter = Caption(FCaptions->ExportDialogFilter),
+        .FileName = QString::fromLatin1(kExportProposedName),
+    };
+    if (!ExecuteSaveDialog(SaveDialog)) {
+        return;
+    }
+    // The lines are built once the dialog has closed, so replies listed meanwhile are saved too.
+    const TCsvLine header = {ListItems->ColumnCaption(TResultModel::ColAddress),
+                             ListItems->ColumnCaption(TResultModel::ColMac),
+                             ListItems->ColumnCaption(TResultModel::ColDescription)};
+    std::vector<TCsvLine> lines;
+    lines.reserve(ListItems->Rows().size());
+    for (const TResultRow& row : ListItems->Rows()) {
+        lines.push_back({row.Address, row.Mac, row.Description});
+    }
+    WriteCsvFile(SaveDialog.FileName, BuildCsvBytes(header, lines));
+}

@@ -1,0 +1,61 @@
+#include "app/startup_error.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "transport/exception.h"
+
+namespace {
+
+constexpr int kAddressDigits = 2 * sizeof(void*);
+
+QString ClassName(const std::exception& e) {
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    return QString::fromLatin1(status == 0 ? demangled.get() : mangled);
+}
+
+// The address relative to the start of the image that holds it, as the box reports it.
+std::uintptr_t ImageRelativeAddress(const void* address) {
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
+        return 0;
+    }
+    return reinterpret_cast<std::uintptr_t>(address) -
+           reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+}
+
+}  // namespace
+
+QString StartupErrorText(const QString& className, const QString& moduleName,
+                         std::uintptr_t address, const QString& message) {
+    const bool addDot = !message.isEmpty() && !message.endsWith(QLatin1Char('.'));
+    return QStringLiteral("Exception %1 dans le module %2 en %3.\r\n%4%5\r\n")
+        .arg(className, moduleName,
+             QStringLiteral("%1").arg(address, kAddressDigits, 16, QLatin1Char('0')).toUpper(),
+             message, addDot ? QStringLiteral(".") : QString());
+}
+
+QString StartupErrorText(const std::exception& e) {
+    const auto* own = dynamic_cast<const EException*>(&e);
+    return StartupErrorText(ClassName(e),
+                            QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                            ImageRelativeAddress(own != nullptr ? own->RaiseAddress() : nullptr),
+                            QString::fromStdString(e.what()));
+}
+
+void ShowStartupError(const std::exception& e) {
+    QString text = StartupErrorText(e);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kStartupErrorTitle),
+                    text.replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::Ok);
+    box.exec();
+}

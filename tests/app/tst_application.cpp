@@ -1,0 +1,222 @@
+#include <dlfcn.h>
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app/application.h"
+#include "app/startup_error.h"
+#include "transport/exception.h"
+#include "transport/handover.h"
+
+// Outside any namespace, so that its demangled name is the plain class name.
+class ETestStartupFailure : public EException {
+  public:
+    using EException::EException;
+};
+
+namespace {
+
+[[gnu::noinline]] void FailToStart() {
+    throw ETestStartupFailure("Le socket ne peut pas être lié");
+}
+
+struct TShownError {
+    QString Title;
+    QString Text;
+};
+
+// Runs `method` on the window thread from a thread of its own, the way a listener hands over.
+class THandOverFromThread {
+  public:
+    explicit THandOverFromThread(std::function<void()> method)
+        : FThread([this, method = std::move(method)] {
+              SynchronizeWaiting(nullptr, method);
+              FReturned = true;
+          }) {}
+    ~THandOverFromThread() { FThread.join(); }
+
+    bool Returned() const { return FReturned; }
+
+  private:
+    std::atomic<bool> FReturned{false};
+    std::thread FThread;
+};
+
+}  // namespace
+
+class TstApplication : public QObject {
+    Q_OBJECT
+
+    std::vector<TShownError> FShown;
+
+  private slots:
+    void init() {
+        FShown.clear();
+        Application().SetErrorPresenter([this](const QString& title, const QString& text) {
+            FShown.push_back({title, text});
+        });
+    }
+    void cleanup() { Application().SetErrorPresenter({}); }
+
+    void titleComesFromTheExecutableName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed") << "/usr/bin/ferlune"
+                                   << "Ferlune";
+        QTest::newRow("cut at first dot") << "/opt/FERLUNE.Bin.x"
+                                          << "Ferlune";
+        QTest::newRow("no folder") << "ferlune-Dev"
+                                   << "Ferlune-dev";
+        QTest::newRow("dot first") << "/opt/.ferlune"
+                                   << "";
+    }
+    void titleComesFromTheExecutableName() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void errorBoxTextAddsAFullStop_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << "Erreur d'écriture dans le flux"
+                                << "Erreur d'écriture dans le flux.";
+        QTest::newRow("full stop") << "Le réseau est inaccessible."
+                                   << "Le réseau est inaccessible.";
+        QTest::newRow("below full stop") << "Échec !"
+                                         << "Échec !";
+        QTest::newRow("hyphen, 0x2D") << "valeur -"
+                                      << "valeur -";
+        QTest::newRow("slash, 0x2F") << "dossier /"
+                                     << "dossier /.";
+        QTest::newRow("accent") << "é"
+                                << "é.";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void errorBoxTextAddsAFullStop() {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QCOMPARE(ErrorBoxText(EException(message.toStdString())), text);
+    }
+
+    void errorBoxShowsTheInnermostMessage() {
+        try {
+            try {
+                throw EException("Fichier introuvable");
+            } catch (...) {
+                std::throw_with_nested(std::runtime_error("outer"));
+            }
+        } catch (const std::exception& e) {
+            QCOMPARE(ErrorBoxText(e), QStringLiteral("Fichier introuvable."));
+        }
+    }
+
+    void guardShowsTheErrorBoxAndLetsGo() {
+        bool ranAfter = false;
+        Application().Guard([] { throw EException("Erreur d'écriture dans le flux"); });
+        Application().Guard([&] { ranAfter = true; });
+        QVERIFY(ranAfter);
+        QCOMPARE(FShown.size(), std::size_t{1});
+        QCOMPARE(FShown[0].Title, QStringLiteral("Tst_application"));
+        QCOMPARE(FShown[0].Text, QStringLiteral("Erreur d'écriture dans le flux."));
+    }
+
+    void startupErrorText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no full stop")
+            << "Impossible de lier le socket"
+            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
+               "Impossible de lier le socket.\r\n";
+        QTest::newRow("full stop")
+            << "Déjà lié."
+            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
+               "Déjà lié.\r\n";
+        QTest::newRow("empty")
+            << ""
+            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
+               "\r\n";
+    }
+    void startupErrorText() {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QCOMPARE(StartupErrorText(QStringLiteral("EIdCouldNotBindSocket"),
+                                  QStringLiteral("ferlune"), 0x4A3F10, message),
+                 text);
+    }
+
+    void startupErrorNamesClassModuleAndRaiseSite() {
+        try {
+            FailToStart();
+            QFAIL("FailToStart did not raise");
+        } catch (const ETestStartupFailure& e) {
+            Dl_info image{};
+            QVERIFY(dladdr(e.RaiseAddress(), &image) != 0);
+            const auto offset = reinterpret_cast<std::uintptr_t>(e.RaiseAddress()) -
+                                reinterpret_cast<std::uintptr_t>(image.dli_fbase);
+            QCOMPARE(
+                StartupErrorText(e),
+                QStringLiteral("Exception %1 dans le module tst_application en %2.\r\n"
+                               "Le socket ne peut pas être lié.\r\n")
+                    .arg(QStringLiteral("ETestStartupFailure"),
+                         QStringLiteral("%1").arg(offset, 16, 16, QLatin1Char('0')).toUpper()));
+        }
+    }
+
+    // The wake-up: the hand-over runs inside a modal dialog's own loop.
+    void handOverRunsInsideAModalLoop() {
+        QDialog dialog;
+        bool ranOnWindowThread = false;
+        std::unique_ptr<THandOverFromThread> handOver;
+        QTimer::singleShot(0, &dialog, [&] {
+            handOver = std::make_unique<THandOverFromThread>([&] {
+                ranOnWindowThread = IsWindowThread();
+                dialog.accept();
+            });
+        });
+        QTimer::singleShot(20000, &dialog, &QDialog::reject);
+        const int result = dialog.exec();
+        handOver.reset();
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(ranOnWindowThread);
+    }
+
+    // Without the wake-up, the loop still runs the queue when it goes idle. (QTest's waits never
+    // let the loop block, so a plain event loop runs here, woken now and then by a timer.)
+    void handOverRunsWhenTheLoopIsIdle() {
+        SetWakeWindowThread({});
+        bool ran = false;
+        THandOverFromThread handOver([&] { ran = IsWindowThread(); });
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (handOver.Returned()) {
+                loop.quit();
+            }
+        });
+        poll.start(10);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool returned = handOver.Returned();
+
+        SetWakeWindowThread([](TThread* thread) { Application().WakeWindowThread(thread); });
+        CheckSynchronize(0);  // frees the thread should the loop have left it waiting
+        QVERIFY(returned);
+        QVERIFY(ran);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TstApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

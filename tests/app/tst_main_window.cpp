@@ -1,0 +1,542 @@
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/result_model.h"
+#include "app/save_dialog.h"
+#include "app/widgets/adv_edit.h"
+#include "app/widgets/adv_glow_button.h"
+#include "app/widgets/adv_popup_menu.h"
+#include "snmp/snmp_info.h"
+#include "tests/app/private_network.h"
+#include "tests/app/test_agent.h"
+#include "transport/handover.h"
+#include "transport/socket_handle.h"
+#include "transport/udp_server.h"
+
+namespace {
+
+// Run as a child with this argument, the test prints the captions that the locale chose.
+constexpr char kPrintCaptions[] = "--print-captions";
+constexpr int kWaitMs = 20000;
+constexpr std::uint16_t kAgentPort = 161;
+
+// Why the test could not get a network of its own; empty when it runs in one.
+std::string gPrivateNetworkFailure;
+
+// The discovery request, octet for octet.
+constexpr unsigned char kDiscoveryRequest[] = {
+    0x30, 0x26,                                      // message, 38 octets
+    0x02, 0x01, 0x00,                                // version 1 (0)
+    0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community "merlak"
+    0xA0, 0x19,                                      // GetRequest PDU, 25 octets
+    0x02, 0x01, 0x00,                                // request ID 0
+    0x02, 0x01, 0x00,                                // error status 0
+    0x02, 0x01, 0x00,                                // error index 0
+    0x30, 0x0E,                                      // varbind list, 14 octets
+    0x30, 0x0C,                                      // varbind, 12 octets
+    0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // name 1.3.6.1.2.1.1.1.0 (sysDescr)
+    0x01, 0x00,                                      //
+    0x04, 0x00,                                      // value: empty OCTET STRING
+};
+
+// Every row, its cells joined by "|".
+QStringList Dump(const QAbstractItemModel& model) {
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            cells << model.index(row, column).data().toString();
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+std::uint16_t EndpointPort(TFichePrincipale& window) {
+    return window.IdUDPServer->Binding()->Port();
+}
+
+// The texts that depend on the language, then those that do not, one per line.
+QStringList CaptionsOf(TFichePrincipale& window) {
+    TSaveDialog shown;
+    window.ExecuteSaveDialog = [&shown](TSaveDialog& dialog) {
+        shown = dialog;
+        return false;
+    };
+    window.ExporterenCSV1->trigger();
+    QStringList captions = {window.EBroadcast->LabelCaption(), window.EFiltre->LabelCaption(),
+                            window.btnDetecter->text()};
+    for (int column = 0; column < TResultModel::ColumnCount; ++column) {
+        captions << window.ListItems->ColumnCaption(column);
+    }
+    captions << window.ExporterenCSV1->text() << shown.Title << shown.Filter;
+    captions << window.windowTitle() << window.EBroadcast->text() << window.EFiltre->text();
+    return captions;
+}
+
+int PrintCaptions(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TFichePrincipale window;
+    std::fputs(CaptionsOf(window).join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return 0;
+}
+
+// Answers the next save dialog that opens, from inside its own loop.
+void AnswerSaveDialog(QObject* context, std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            answer(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Restores the application's wake-up hook however the test leaves.
+struct TWakeHookRestorer {
+    ~TWakeHookRestorer() {
+        SetWakeWindowThread([](TThread* thread) { Application().WakeWindowThread(thread); });
+    }
+};
+
+}  // namespace
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TFichePrincipale> FWindow;
+    std::unique_ptr<QAbstractItemModelTester> FModelTester;
+    // Each error box shown, as "title | text".
+    QStringList FShown;
+
+    void SkipWithoutPrivateNetwork() {
+        if (!gPrivateNetworkFailure.empty()) {
+            QSKIP(
+                qPrintable(QStringLiteral("needs a network namespace of its own (run as root): ") +
+                           QString::fromStdString(gPrivateNetworkFailure)));
+        }
+    }
+
+    void ClickHeader(int column) {
+        QHeaderView* header = FWindow->ListView1->header();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                   header->height() / 2));
+    }
+
+    QStringList Addresses() const {
+        QStringList addresses;
+        for (const TResultRow& row : FWindow->ListItems->Rows()) {
+            addresses << row.Address;
+        }
+        return addresses;
+    }
+
+  private slots:
+    void init() {
+        FShown.clear();
+        Application().SetErrorPresenter(
+            [this](const QString& title, const QString& text) { FShown << title + " | " + text; });
+        FWindow = std::make_unique<TFichePrincipale>();
+        FModelTester = std::make_unique<QAbstractItemModelTester>(
+            FWindow->ListItems, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+
+    void cleanup() {
+        FModelTester.reset();
+        FWindow.reset();
+        Application().SetErrorPresenter({});
+    }
+
+    void captionsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("french");
+        QTest::newRow("FRA") << "fr_FR.UTF-8" << true;
+        QTest::newRow("FRB") << "fr_BE.UTF-8" << true;
+        QTest::newRow("FRC") << "fr_CA.UTF-8" << true;
+        QTest::newRow("FRS") << "fr_CH.UTF-8" << true;
+        QTest::newRow("ENU") << "en_US.UTF-8" << false;
+        QTest::newRow("DEU") << "de_DE.UTF-8" << false;
+    }
+    void captionsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(bool, french);
+        const QStringList same = {":: Ferlune :: V1.0", "255.255.255.255", ""};
+        const QStringList expected =
+            (french ? QStringList{"Broadcast IP : ", "Filtre (Début) : ", "Détecter", "Adresse IP",
+                                  "Adresse MAC (IP ARP)", "Description", "Exporter la liste en CSV",
+                                  "Export texte de la liste",
+                                  "Fichier CSV|*.CSV|Fichier texte |*.TXT|Tous les fichiers |*.*"}
+                    : QStringList{"IP Broadcast : ", "Filter (Start) : ", "Detect", "IP address",
+                                  "MAC address (IP ARP)", "Description", "Export the list into CSV",
+                                  "List text export", "CSV File|*.CSV|Text file |*.TXT|All |*.*"}) +
+            same;
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_MESSAGES"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPrintCaptions)});
+        QVERIFY2(child.waitForFinished(kWaitMs), qPrintable(child.errorString()));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')),
+                 expected);
+    }
+
+    void layoutFollowsTheWindowWidth() {
+        QCOMPARE(FWindow->size(), QSize(911, 286));
+        QCOMPARE(FWindow->Panel1->geometry(), QRect(0, 0, 911, 33));
+        QCOMPARE(FWindow->ListView1->geometry(), QRect(0, 33, 911, 253));
+        QCOMPARE(FWindow->EBroadcast->geometry(), QRect(88, 6, 121, 21));
+        QCOMPARE(FWindow->EFiltre->geometry(), QRect(312, 6, 169, 21));
+        QCOMPARE(FWindow->btnDetecter->geometry(), QRect(835, 1, 75, 31));
+        QCOMPARE(FWindow->btnDetecter->iconSize(), QSize(16, 16));
+        QVERIFY(!FWindow->btnDetecter->icon().isNull());
+        QVERIFY(!FWindow->ExporterenCSV1->icon().isNull());
+        for (TAdvEdit* box : {FWindow->EBroadcast, FWindow->EFiltre}) {
+            const QRect label = box->Label()->geometry();
+            QVERIFY(label.right() < box->x());
+            QVERIFY(qAbs(label.center().y() - box->geometry().center().y()) <= 1);
+        }
+        QHeaderView* header = FWindow->ListView1->header();
+        QCOMPARE(header->sectionSize(0), 100);
+        QCOMPARE(header->sectionSize(1), 125);
+        const int description = header->sectionSize(2);
+
+        QList<QWidget*> tabOrder{FWindow->EBroadcast};
+        for (QWidget* next = FWindow->EBroadcast->nextInFocusChain(); next != FWindow->EBroadcast;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) != 0) {
+                tabOrder << next;
+            }
+        }
+        QCOMPARE(tabOrder, (QList<QWidget*>{FWindow->EBroadcast, FWindow->EFiltre,
+                                            FWindow->btnDetecter, FWindow->ListView1}));
+
+        FWindow->resize(1111, 286);
+        QTRY_COMPARE(FWindow->btnDetecter->geometry(), QRect(1035, 1, 75, 31));
+        QCOMPARE(FWindow->EBroadcast->geometry(), QRect(88, 6, 121, 21));
+        QCOMPARE(FWindow->EFiltre->geometry(), QRect(312, 6, 169, 21));
+        QCOMPARE(header->sectionSize(2), description + 200);
+    }
+
+    void rightClickOpensTheStyledMenu() {
+        // What the window system delivers on a right click; QTest's clicks do not make one.
+        QWidget* viewport = FWindow->ListView1->viewport();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                     viewport->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(viewport, &rightClick);
+        QTRY_VERIFY(FWindow->AdvPopupMenu1->isVisible());
+        QCOMPARE(FWindow->AdvPopupMenu1->actions(), QList<QAction*>{FWindow->ExporterenCSV1});
+        QCOMPARE(FWindow->AdvPopupMenu1->font().family(), QStringLiteral("Segoe UI"));
+        QCOMPARE(FWindow->AdvPopupMenu1->font().pointSize(), 9);
+        FWindow->AdvPopupMenu1->hide();
+    }
+
+    void detectSendsTheRequestThenEmptiesTheList() {
+        SkipWithoutPrivateNetwork();
+        TTestAgent agent("127.0.0.1", kAgentPort);
+        FWindow->ListItems->Append({"10.0.0.1", "", "earlier reply"});
+        FWindow->EBroadcast->setText(QStringLiteral("127.0.0.1"));
+
+        QTest::mouseClick(FWindow->btnDetecter, Qt::LeftButton);
+        QCOMPARE(FWindow->ListItems->rowCount(), 0);
+        const auto request = agent.Receive(kWaitMs);
+        QVERIFY(request);
+        QCOMPARE(request->Octets,
+                 std::string(std::begin(kDiscoveryRequest), std::end(kDiscoveryRequest)));
+        // Sent from the endpoint's own socket, so that replies come back to its listener.
+        QCOMPARE(request->SourcePort, EndpointPort(*FWindow));
+        QVERIFY(agent.Receive(0) == std::nullopt);
+
+        agent.SendTo(request->SourcePort, SysDescrResponse("Agent de test"));
+        QTRY_COMPARE_WITH_TIMEOUT(Dump(*FWindow->ListItems),
+                                  QStringList{"127.0.0.1||Agent de test"}, kWaitMs);
+        QVERIFY(FShown.isEmpty());
+    }
+
+    void detectFailureIsShownAndTheWindowGoesOn() {
+        SkipWithoutPrivateNetwork();
+        FWindow->ListItems->Append({"10.0.0.1", "", "earlier reply"});
+
+        // Only loopback exists here: the default broadcast address has no route.
+        QTest::mouseClick(FWindow->btnDetecter, Qt::LeftButton);
+        QCOMPARE(FShown, QStringList{"Tst_main_window | Erreur de socket n° 10051\r\n"
+                                     "Le réseau est inaccessible."});
+        QCOMPARE(Dump(*FWindow->ListItems), QStringList{"10.0.0.1||earlier reply"});
+
+        TTestAgent agent("127.0.0.1", kAgentPort);
+        FWindow->EBroadcast->setText(QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(FWindow->btnDetecter, Qt::LeftButton);
+        QVERIFY(agent.Receive(kWaitMs));
+        QCOMPARE(FWindow->ListItems->rowCount(), 0);
+        QCOMPARE(FShown.size(), 1);
+    }
+
+    void repliesBecomeRows_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QByteArray>("last");  // the description of the last reply sent
+        QTest::addColumn<QStringList>("rows");
+        const QString cisco = QStringLiteral("Cisco IOS Software, C2960");
+        const QString printer = QStringLiteral("Imprimante étage 2.bureau\r\nB");
+        QTest::newRow("no filter")
+            << "" << QByteArray("fin")
+            << QStringList{"127.0.0.2||" + cisco,   "127.0.0.4||Linux routeur",
+                           "127.0.0.6||" + printer, "127.0.0.8||",
+                           "127.0.0.2||" + cisco,   "127.0.0.9||fin"};
+        QTest::newRow("spaces and controls only")
+            << " \t\r\n " << QByteArray("fin")
+            << QStringList{"127.0.0.2||" + cisco,   "127.0.0.4||Linux routeur",
+                           "127.0.0.6||" + printer, "127.0.0.8||",
+                           "127.0.0.2||" + cisco,   "127.0.0.9||fin"};
+        QTest::newRow("anywhere, any case of a to z, trimmed")
+            << "  ios " << QByteArray("fin ios")
+            << QStringList{"127.0.0.2||" + cisco, "127.0.0.2||" + cisco, "127.0.0.9||fin ios"};
+        QTest::newRow("accents are not folded, octets decode")
+            << "ÉTAGE" << QByteArray("\xC9TAGE") << QStringList{"127.0.0.9||ÉTAGE"};
+        QTest::newRow("inner space counts")
+            << "e 2" << QByteArray("fin e 2")
+            << QStringList{"127.0.0.6||" + printer, "127.0.0.9||fin e 2"};
+    }
+    void repliesBecomeRows() {
+        QFETCH(QString, filter);
+        QFETCH(QByteArray, last);
+        QFETCH(QStringList, rows);
+        FWindow->EFiltre->setText(filter);
+
+        TMySNMPInfo noBinding("merlak", 0);
+        noBinding.PDUType = 0xA2;
+        TMySNMPInfo noSuchName("merlak", 0);
+        noSuchName.PDUType = 0xA2;
+        noSuchName.ErrorStatus = 2;
+        noSuchName.MIBAdd("1.3.6.1.2.1.1.1.0", "", 0x05);
+        const std::pair<const char*, std::string> replies[] = {
+            {"127.0.0.2", SysDescrResponse("Cisco IOS Software, C2960")},
+            {"127.0.0.3", ""},
+            {"127.0.0.4", SysDescrResponse("Linux routeur")},
+            {"127.0.0.5", "no SNMP message"},
+            {"127.0.0.6", SysDescrResponse("Imprimante \xE9tage 2\x1F"
+                                           "bureau\r\nB")},
+            {"127.0.0.7", noBinding.EncodeBuf()},
+            {"127.0.0.8", noSuchName.EncodeBuf()},
+            {"127.0.0.2", SysDescrResponse("Cisco IOS Software, C2960")},
+            {"127.0.0.9", SysDescrResponse(last.toStdString())},
+        };
+        const std::uint16_t port = EndpointPort(*FWindow);
+        for (const auto& [address, datagram] : replies) {
+            TTestAgent(address).SendTo(port, datagram);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Addresses().endsWith(QStringLiteral("127.0.0.9")), kWaitMs);
+        QCOMPARE(Dump(*FWindow->ListItems), rows);
+    }
+
+    void headerClicksSortOnce_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::addColumn<QStringList>("resorted");  // after a row with empty texts was added
+        QTest::newRow("address, as text")
+            << 0
+            << QStringList{"10.0.0.10", "10.0.0.11", "10.0.0.9", "192.168.1.100", "192.168.1.20"}
+            << QStringList{"0.0.0.0",  "10.0.0.10",     "10.0.0.11",
+                           "10.0.0.9", "192.168.1.100", "192.168.1.20"};
+        QTest::newRow("MAC, empty first")
+            << 1
+            << QStringList{"10.0.0.9", "10.0.0.10", "10.0.0.11", "192.168.1.20", "192.168.1.100"}
+            << QStringList{"10.0.0.9",  "10.0.0.10",    "0.0.0.0",
+                           "10.0.0.11", "192.168.1.20", "192.168.1.100"};
+        QTest::newRow("description, a to z folded")
+            << 2
+            << QStringList{"192.168.1.20", "10.0.0.10", "10.0.0.9", "192.168.1.100", "10.0.0.11"}
+            << QStringList{"0.0.0.0",  "192.168.1.20",  "10.0.0.10",
+                           "10.0.0.9", "192.168.1.100", "10.0.0.11"};
+    }
+    void headerClicksSortOnce() {
+        QFETCH(int, column);
+        QFETCH(QStringList, sorted);
+        QFETCH(QStringList, resorted);
+        TResultModel& rows = *FWindow->ListItems;
+        rows.Append({"192.168.1.20", "00-1A-2B-3C-4D-5E", "abc"});
+        rows.Append({"10.0.0.9", "", "Z1"});
+        rows.Append({"192.168.1.100", "0A-0B-0C-0D-0E-0F", "_1"});
+        rows.Append({"10.0.0.10", "", "ABC"});
+        rows.Append({"10.0.0.11", "00-00-00-00-00-01", "é"});
+
+        ClickHeader(column);
+        QCOMPARE(FWindow->SortColumn, column);
+        QCOMPARE(Addresses(), sorted);
+
+        // A later row lands at the end until the next click, which sorts the same way again.
+        rows.Append({"0.0.0.0", "", ""});
+        QCOMPARE(Addresses(), sorted + QStringList{"0.0.0.0"});
+        ClickHeader(column);
+        QCOMPARE(Addresses(), resorted);
+        QVERIFY(!FWindow->ListView1->header()->isSortIndicatorShown());
+    }
+
+    void exportWritesTheListThroughTheSaveDialog() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("liste.csv"));
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly) &&
+                existing.write("older and longer contents than the export") > 0);
+        existing.close();
+        TResultModel& rows = *FWindow->ListItems;
+        rows.Append({"10.0.0.9", "00-1A-2B-3C-4D-5E", "Cisco IOS Software"});
+        rows.Append({"10.0.0.10", "", "Imprimante étage 2"});
+        rows.Append({"192.168.1.20", "0A-0B-0C-0D-0E-0F", "a;b \"c\""});
+        rows.Append({"192.168.1.100", "", "Ω ā €"});
+        ClickHeader(0);
+
+        // title, save mode, filters, selected filter, default suffix, no overwrite question,
+        // proposed name
+        QStringList settings;
+        AnswerSaveDialog(this, [&](QFileDialog& dialog) {
+            settings << dialog.windowTitle()
+                     << (dialog.acceptMode() == QFileDialog::AcceptSave ? "save" : "open")
+                     << dialog.nameFilters().join(";;") << dialog.selectedNameFilter()
+                     << dialog.defaultSuffix()
+                     << (dialog.testOption(QFileDialog::DontConfirmOverwrite) ? "replace"
+                                                                              : "confirm")
+                     << QFileInfo(dialog.selectedFiles().value(0)).completeBaseName();
+            // As the user would: the full path typed over the proposed name, then Save.
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                dialog.reject();
+                return;
+            }
+            name->setText(path);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        FWindow->ExporterenCSV1->trigger();
+        QCOMPARE(settings,
+                 (QStringList{"Export texte de la liste", "save",
+                              "Fichier CSV (*.CSV);;Fichier texte (*.TXT);;Tous les fichiers (*.*)",
+                              "Fichier CSV (*.CSV)", "csv", "replace", "SNMP"}));
+        QVERIFY(FShown.isEmpty());
+
+        const char expected[] =
+            "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"  // header, captions
+            "\"10.0.0.10\";\"\";Imprimante \xE9tage 2\r\n"             // sorted by address
+            "\"10.0.0.9\";\"00-1A-2B-3C-4D-5E\";Cisco IOS Software\r\n"
+            "\"192.168.1.100\";\"\";? a \x80\r\n"  // best fit, default char
+            "\"192.168.1.20\";\"0A-0B-0C-0D-0E-0F\";\"a;b \"\"c\"\"\"\r\n";  // kept whole
+        QCOMPARE(ReadFile(path), QByteArray(expected));
+    }
+
+    void cancelledExportWritesNothing() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString workingFolder = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        AnswerSaveDialog(this, [&](QFileDialog& dialog) {
+            dialog.setDirectory(folder.path());
+            dialog.reject();
+        });
+        FWindow->ExporterenCSV1->trigger();
+        QDir::setCurrent(workingFolder);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(FShown.isEmpty());
+    }
+
+    void exportFailureIsShown_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cannot create")
+            << "/nonexistent-ferlune-folder/liste.csv"
+            << QStringLiteral(
+                   "Impossible de créer le fichier \"/nonexistent-ferlune-folder/"
+                   "liste.csv\". %1.")
+                   .arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QTest::newRow("cannot write") << "/dev/full"
+                                      << "Erreur d'écriture dans le flux.";
+    }
+    void exportFailureIsShown() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        FWindow->ListItems->Append({"10.0.0.1", "", "one"});
+        FWindow->ExecuteSaveDialog = [&path](TSaveDialog& dialog) {
+            dialog.FileName = path;
+            return true;
+        };
+        FWindow->ExporterenCSV1->trigger();
+        QCOMPARE(FShown, QStringList{"Tst_main_window | " + message});
+        QCOMPARE(FWindow->ListItems->rowCount(), 1);
+    }
+
+    // Closing deactivates the endpoint first, and a reply whose hand-over is already queued is
+    // handled then, while every control still exists.
+    void replyQueuedWhileClosingIsHandled() {
+        TWakeHookRestorer restorer;
+        std::atomic<bool> queued{false};
+        SetWakeWindowThread([&queued](TThread* thread) {
+            queued = true;
+            Application().WakeWindowThread(thread);
+        });
+        QStringList listed;
+        TResultModel* model = FWindow->ListItems;
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [model, &listed] { listed = Dump(*model); });
+
+        TTestAgent("127.0.0.2")
+            .SendTo(EndpointPort(*FWindow), SysDescrResponse("R\xE9ponse tardive"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (!queued && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QVERIFY(queued);
+        FWindow->close();
+        FModelTester.reset();
+        FWindow.reset();
+        QCOMPARE(listed, QStringList{"127.0.0.2||Réponse tardive"});
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kPrintCaptions) == 0) {
+        return PrintCaptions(argc, argv);
+    }
+    gPrivateNetworkFailure = EnterPrivateNetwork();
+    TApplication application(argc, argv);
+    TstMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_window.moc"

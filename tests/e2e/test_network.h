@@ -1,0 +1,102 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// One host of the test network, as netlab.sh built it.
+struct LabHost {
+    // Swarm: one host owning many addresses, for benchmarks (netlab.sh up ... swarm N).
+    enum class Role { Manager, Router, Agent, Noise, Swarm };
+    // Lan: answers a request broadcast on the manager's link. Routed: answers unicast requests
+    // that come through the router. None: never answers the community "merlak".
+    enum class Reach { None, Lan, Routed };
+
+    Role role = Role::Agent;
+    std::string name;     // "a1"
+    std::string netns;    // "<prefix>-a1"
+    std::string address;  // dotted decimal
+    std::string mac;      // as the kernel writes it: "02:00:00:00:00:01"
+    std::string community;
+    Reach reach = Reach::None;
+    std::string description;  // the octets of the agent's sysDescr.0
+};
+
+// The test network cannot be built on this machine (no root, no namespaces, no agent program).
+// Tests report themselves as skipped, with what() as the reason.
+class LabUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exit status of a test program that could not build its network; ctest counts it as a skip.
+inline constexpr int kSkipExitCode = 77;
+
+// The private network of real SNMP agents of tests/e2e/netlab.sh, alive from construction to
+// destruction. Construction runs "netlab.sh up" and raises LabUnavailable or std::runtime_error;
+// destruction runs "netlab.sh down". Should the process die without destroying it, the lab's
+// watchdog removes the network once the process has ended.
+class TestNetwork {
+  public:
+    // `prefix`: 1 to 12 lower-case letters or digits, unique among concurrent runs. `extras`
+    // go to "netlab.sh up" after the prefix, such as {"agents", "45"} for benchmarks.
+    explicit TestNetwork(const std::string& prefix, const std::vector<std::string>& extras = {});
+    ~TestNetwork();
+    TestNetwork(const TestNetwork&) = delete;
+    TestNetwork& operator=(const TestNetwork&) = delete;
+
+    const std::string& prefix() const { return prefix_; }
+    // The namespace of host `name`: "<prefix>-<name>".
+    std::string netns(const std::string& name) const { return prefix_ + "-" + name; }
+    const std::vector<LabHost>& hosts() const { return hosts_; }
+    const LabHost& host(const std::string& name) const;
+    std::vector<LabHost> agents(LabHost::Reach reach) const;
+
+    // Moves the calling thread into namespace `netns`; threads it starts later follow it. Call it
+    // before the first socket is made.
+    static void enter(const std::string& netns);
+
+    // Runs a program to its end; returns its exit status (128 + signal when killed). Its standard
+    // output goes to `output` when given, else it is inherited.
+    static int run(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+  private:
+    std::string prefix_;
+    std::vector<LabHost> hosts_;
+};
+
+// A program running beside the test, such as a capture or a fault sender. Its standard error
+// goes to `stderrFile` when given. Destruction ends it (SIGTERM, by its own process id) if it is
+// still running, and reaps it.
+class BackgroundProgram {
+  public:
+    explicit BackgroundProgram(const std::vector<std::string>& argv,
+                               const std::string& stderrFile = {});
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // True once the program has ended; never blocks.
+    bool finished();
+    // Its exit status (128 + signal when killed); blocks until it has ended.
+    int wait();
+    // Ends it and reaps it.
+    void stop();
+
+  private:
+    void reap(int options);
+
+    int pid_ = 0;
+    int status_ = 0;
+    bool done_ = false;
+};
+
+// A unique lab prefix for this process: "fl" and the process id.
+std::string labPrefixForThisProcess();
+
+// Datagrams that the kernel dropped on this process's IPv4 UDP sockets, for a full buffer most
+// often: lost before the program could see them.
+long udpDropsOfThisProcess();
+
+// The local UDP ports of the IPv4 sockets that this process holds, in no particular order.
+std::vector<int> boundUdpPortsOfThisProcess();

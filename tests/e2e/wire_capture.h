@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/test_network.h"
+
+using Frame = std::vector<std::uint8_t>;
+
+// Captures Ethernet frames on eth0 of a lab namespace with tcpdump, to check what really went on
+// the wire. The capture is listening once the constructor returns; it ends after `count` frames
+// that match the tcpdump `filter`, or when the object goes.
+class WireCapture {
+  public:
+    WireCapture(const std::string& netns, const std::string& filter, int count);
+    ~WireCapture();
+    WireCapture(const WireCapture&) = delete;
+    WireCapture& operator=(const WireCapture&) = delete;
+
+    // False when tcpdump is not installed: tests that need it skip.
+    static bool available();
+
+    // Waits up to `timeout` for the frames asked for and returns those captured by then.
+    std::vector<Frame> frames(std::chrono::milliseconds timeout);
+
+  private:
+    std::string folder_;
+    std::unique_ptr<BackgroundProgram> tcpdump_;
+};

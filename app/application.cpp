@@ -128,7 +128,7 @@ QString ApplicationTitle(const QString& executablePath) {
     if (stem.isEmpty()) {
         return stem;
     }
-    return stem.left(1).toUpper() + stem.mid(1).toLower();
+    return stem.left(1) + stem.mid(1).toLower();
 }
 
 QString ErrorBoxText(const std::exception& e) {

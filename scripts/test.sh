@@ -4,11 +4,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
 run_preset() {
     echo "=== $1: $2"
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1"
-    ctest --preset "$1"
+    local status=0
+    ctest --preset "$1" 2>&1 | tee "$log" || status=$?
+    # ctest's summary: "100% tests passed, 0 tests failed out of 179"
+    local summary
+    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed=$((failed + BASH_REMATCH[1]))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    fi
+    if ((status != 0)); then
+        echo "ctest: $passed passed, $failed failed"
+        exit "$status"
+    fi
 }
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -23,3 +40,5 @@ echo "=== fuzz: bounded run"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+echo "ctest: $passed passed, $failed failed"

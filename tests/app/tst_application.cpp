@@ -68,11 +68,11 @@ class TstApplication : public QObject {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::newRow("installed") << "/usr/bin/ferlune"
-                                   << "Ferlune";
+                                   << "ferlune";
         QTest::newRow("cut at first dot") << "/opt/FERLUNE.Bin.x"
                                           << "Ferlune";
         QTest::newRow("no folder") << "ferlune-Dev"
-                                   << "Ferlune-dev";
+                                   << "ferlune-dev";
         QTest::newRow("dot first") << "/opt/.ferlune"
                                    << "";
     }
@@ -124,7 +124,7 @@ class TstApplication : public QObject {
         Application().Guard([&] { ranAfter = true; });
         QVERIFY(ranAfter);
         QCOMPARE(FShown.size(), std::size_t{1});
-        QCOMPARE(FShown[0].Title, QStringLiteral("Tst_application"));
+        QCOMPARE(FShown[0].Title, QStringLiteral("tst_application"));
         QCOMPARE(FShown[0].Text, QStringLiteral("Erreur d'écriture dans le flux."));
     }
 

@@ -298,7 +298,7 @@ class TstMainWindow : public QObject {
 
         // Only loopback exists here: the default broadcast address has no route.
         QTest::mouseClick(FWindow->btnDetecter, Qt::LeftButton);
-        QCOMPARE(FShown, QStringList{"Tst_main_window | Erreur de socket n° 10051\r\n"
+        QCOMPARE(FShown, QStringList{"tst_main_window | Erreur de socket n° 10051\r\n"
                                      "Le réseau est inaccessible."});
         QCOMPARE(Dump(*FWindow->ListItems), QStringList{"10.0.0.1||earlier reply"});
 
@@ -497,7 +497,7 @@ class TstMainWindow : public QObject {
             return true;
         };
         FWindow->ExporterenCSV1->trigger();
-        QCOMPARE(FShown, QStringList{"Tst_main_window | " + message});
+        QCOMPARE(FShown, QStringList{"tst_main_window | " + message});
         QCOMPARE(FWindow->ListItems->rowCount(), 1);
     }
 

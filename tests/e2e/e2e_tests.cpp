@@ -120,6 +120,7 @@ class EndToEndTest : public QObject {
     void request_isOneDatagramOfFortyOctets_data();
     void request_isOneDatagramOfFortyOctets();
     void limitedBroadcast_listsEveryAnsweringAgent();
+    void subnetBroadcast_listsNoAgentOfThisKind();
     void filter_keepsOutNonMatchingReplies_data();
     void filter_keepsOutNonMatchingReplies();
     void unicastAddress_listsThatAgentOnly();
@@ -274,6 +275,15 @@ void EndToEndTest::limitedBroadcast_listsEveryAnsweringAgent() {
     // community nor the one behind the router.
     QVERIFY(waitForRows(expectedLanRows().size()));
     QCOMPARE(dump(rows()), dump(expectedLanRows()));
+}
+
+void EndToEndTest::subnetBroadcast_listsNoAgentOfThisKind() {
+    // The request reaches every agent (see the capture above), but these agents answer from the
+    // broadcast address they were asked on, and their kernel refuses to send from it: nothing
+    // comes back, and nothing is shown as an error either.
+    detect("198.18.0.255");
+    QVERIFY(!waitForRows(1, 1500));
+    QVERIFY(rows().empty());
 }
 
 void EndToEndTest::filter_keepsOutNonMatchingReplies_data() {

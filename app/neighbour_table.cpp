@@ -6,12 +6,13 @@
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -22,25 +23,43 @@ constexpr std::uint16_t kUsableStates =
     NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT;
 
 using TMessageHandler = std::function<void(const nlmsghdr&)>;
+using TClock = std::chrono::steady_clock;
 
-// One request-and-answers conversation with the kernel's routing tables.
-class TRouteSocket {
+int Dispatch(const nlmsghdr* message, void* handler) {
+    (*static_cast<const TMessageHandler*>(handler))(*message);
+    return MNL_CB_OK;
+}
+
+// An rtnetlink socket of this thread's network namespace with its receive buffer.
+class TNetlinkSocket {
   public:
-    TRouteSocket() : socket_(mnl_socket_open(NETLINK_ROUTE)), buffer_(kReceiveBufferSize) {
-        if (socket_ != nullptr && mnl_socket_bind(socket_, 0, MNL_SOCKET_AUTOPID) < 0) {
+    // `groups`: the notification groups to join; none for a socket that only asks.
+    explicit TNetlinkSocket(unsigned groups)
+        : socket_(mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC)), buffer_(kReceiveBufferSize) {
+        if (socket_ != nullptr && mnl_socket_bind(socket_, groups, MNL_SOCKET_AUTOPID) < 0) {
             mnl_socket_close(socket_);
             socket_ = nullptr;
         }
     }
-    ~TRouteSocket() {
+    ~TNetlinkSocket() {
         if (socket_ != nullptr) {
             mnl_socket_close(socket_);
         }
     }
-    TRouteSocket(const TRouteSocket&) = delete;
-    TRouteSocket& operator=(const TRouteSocket&) = delete;
+    TNetlinkSocket(const TNetlinkSocket&) = delete;
+    TNetlinkSocket& operator=(const TNetlinkSocket&) = delete;
 
     bool IsOpen() const { return socket_ != nullptr; }
+
+  protected:
+    mnl_socket* socket_;
+    std::vector<char> buffer_;
+};
+
+// One request-and-answers conversation after another with the kernel's routing tables.
+class TRouteSocket : public TNetlinkSocket {
+  public:
+    TRouteSocket() : TNetlinkSocket(0) {}
 
     // Starts a request in the buffer; the caller adds its header and attributes.
     nlmsghdr* NewRequest(std::uint16_t type, std::uint16_t flags) {
@@ -51,36 +70,70 @@ class TRouteSocket {
         return request;
     }
 
-    // Sends the request and hands every answer to `handler`; false when the kernel refused it.
-    bool Run(const nlmsghdr* request, const TMessageHandler& handler) {
+    // Sends the request and hands every answer to `handler`. 0 once the kernel has acknowledged
+    // it, else the error number of the kernel's refusal (ENOENT: no such entry) or of the socket.
+    int Run(const nlmsghdr* request, const TMessageHandler& handler) {
         const unsigned sequence = request->nlmsg_seq;
         if (mnl_socket_sendto(socket_, request, request->nlmsg_len) < 0) {
-            return false;
+            return errno;
         }
         const unsigned portId = mnl_socket_get_portid(socket_);
         for (;;) {
             const ssize_t received = mnl_socket_recvfrom(socket_, buffer_.data(), buffer_.size());
             if (received <= 0) {
-                return false;
+                return received < 0 ? errno : EPROTO;
             }
             const int state =
                 mnl_cb_run(buffer_.data(), static_cast<std::size_t>(received), sequence, portId,
                            &Dispatch, const_cast<TMessageHandler*>(&handler));
-            if (state <= MNL_CB_STOP) {
-                return state == MNL_CB_STOP;
+            if (state == MNL_CB_STOP) {
+                return 0;
+            }
+            if (state == MNL_CB_ERROR) {
+                return errno;
             }
         }
     }
 
   private:
-    static int Dispatch(const nlmsghdr* message, void* handler) {
-        (*static_cast<const TMessageHandler*>(handler))(*message);
-        return MNL_CB_OK;
-    }
-
-    mnl_socket* socket_;
-    std::vector<char> buffer_;
     unsigned sequence_ = 0;
+};
+
+// The kernel's announcements of changes in the neighbour tables.
+class TNeighbourEvents : public TNetlinkSocket {
+  public:
+    enum class TWait { Received, Lost, TimeUp };
+
+    TNeighbourEvents() : TNetlinkSocket(RTMGRP_NEIGH) {}
+
+    // Waits until `deadline` for announcements and hands each one that came to `handler`.
+    // Lost: the kernel dropped some, the socket's buffer being full. TimeUp: none came in time,
+    // or the socket failed.
+    TWait Next(TClock::time_point deadline, const TMessageHandler& handler) {
+        pollfd ready{mnl_socket_get_fd(socket_), POLLIN, 0};
+        for (;;) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+            if (left.count() <= 0) {
+                return TWait::TimeUp;
+            }
+            const int count = poll(&ready, 1, static_cast<int>(left.count()));
+            if (count > 0) {
+                break;
+            }
+            if (count == 0 || errno != EINTR) {
+                return TWait::TimeUp;
+            }
+        }
+        const ssize_t received = mnl_socket_recvfrom(socket_, buffer_.data(), buffer_.size());
+        if (received < 0) {
+            return errno == ENOBUFS ? TWait::Lost : TWait::TimeUp;
+        }
+        // Announcements carry no sequence number and come from the kernel itself (port 0).
+        mnl_cb_run(buffer_.data(), static_cast<std::size_t>(received), 0, 0, &Dispatch,
+                   const_cast<TMessageHandler*>(&handler));
+        return TWait::Received;
+    }
 };
 
 template <typename Header, typename Visit>
@@ -108,7 +161,7 @@ std::optional<unsigned> DirectDevice(TRouteSocket& kernel, std::uint32_t address
 
     std::optional<unsigned> device;
     bool viaGateway = false;
-    const bool answered = kernel.Run(request, [&](const nlmsghdr& message) {
+    const int refused = kernel.Run(request, [&](const nlmsghdr& message) {
         const auto* found = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(&message));
         if (message.nlmsg_type != RTM_NEWROUTE || found->rtm_type != RTN_UNICAST) {
             return;
@@ -122,7 +175,7 @@ std::optional<unsigned> DirectDevice(TRouteSocket& kernel, std::uint32_t address
             }
         });
     });
-    if (!answered || viaGateway) {
+    if (refused != 0 || viaGateway) {
         return std::nullopt;
     }
     return device;
@@ -137,7 +190,7 @@ bool ResolvesWithArp(TRouteSocket& kernel, unsigned device) {
     link->ifi_index = static_cast<int>(device);
 
     bool arp = false;
-    const bool answered = kernel.Run(request, [&](const nlmsghdr& message) {
+    const int refused = kernel.Run(request, [&](const nlmsghdr& message) {
         const auto* found = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(&message));
         if (message.nlmsg_type != RTM_NEWLINK || (found->ifi_flags & (IFF_LOOPBACK | IFF_NOARP))) {
             return;
@@ -149,50 +202,78 @@ bool ResolvesWithArp(TRouteSocket& kernel, unsigned device) {
             }
         });
     });
-    return answered && arp;
+    return refused == 0 && arp;
 }
 
-// A usable entry of the device's neighbour table for the address.
-std::optional<TMacAddress> FindNeighbour(TRouteSocket& kernel, unsigned device,
-                                         std::uint32_t address) {
-    nlmsghdr* request = kernel.NewRequest(RTM_GETNEIGH, NLM_F_DUMP);
-    auto* filter = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
-    filter->ndm_family = AF_INET;
-
-    std::optional<TMacAddress> mac;
-    const bool answered = kernel.Run(request, [&](const nlmsghdr& message) {
-        const auto* entry = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(&message));
-        if (message.nlmsg_type != RTM_NEWNEIGH || entry->ndm_family != AF_INET ||
-            entry->ndm_ifindex != static_cast<int>(device) ||
-            (entry->ndm_state & kUsableStates) == 0) {
-            return;
-        }
-        bool sameAddress = false;
-        std::optional<TMacAddress> lladdr;
-        ForEachAttribute<ndmsg>(message, [&](const nlattr& attribute) {
-            const auto type = mnl_attr_get_type(&attribute);
-            if (type == NDA_DST && HoldsU32(attribute)) {
-                sameAddress = mnl_attr_get_u32(&attribute) == address;
-            } else if (type == NDA_LLADDR &&
-                       mnl_attr_get_payload_len(&attribute) == sizeof(TMacAddress)) {
-                lladdr.emplace();
-                std::memcpy(lladdr->data(), mnl_attr_get_payload(&attribute), lladdr->size());
-            }
-        });
-        if (sameAddress && lladdr) {
-            mac = lladdr;
+// The MAC address in a neighbour entry (an answer or an announcement) when the entry is the
+// address's on the device and usable.
+std::optional<TMacAddress> UsableEntry(const nlmsghdr& message, unsigned device,
+                                       std::uint32_t address) {
+    const auto* entry = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(&message));
+    if (message.nlmsg_type != RTM_NEWNEIGH || entry->ndm_family != AF_INET ||
+        entry->ndm_ifindex != static_cast<int>(device) || (entry->ndm_state & kUsableStates) == 0) {
+        return std::nullopt;
+    }
+    bool sameAddress = false;
+    std::optional<TMacAddress> lladdr;
+    ForEachAttribute<ndmsg>(message, [&](const nlattr& attribute) {
+        const auto type = mnl_attr_get_type(&attribute);
+        if (type == NDA_DST && HoldsU32(attribute)) {
+            sameAddress = mnl_attr_get_u32(&attribute) == address;
+        } else if (type == NDA_LLADDR &&
+                   mnl_attr_get_payload_len(&attribute) == sizeof(TMacAddress)) {
+            lladdr.emplace();
+            std::memcpy(lladdr->data(), mnl_attr_get_payload(&attribute), lladdr->size());
         }
     });
-    return answered ? mac : std::nullopt;
+    return sameAddress ? lladdr : std::nullopt;
+}
+
+// Hands to `mac` the usable entry of the address on the device when one passes by.
+TMessageHandler KeepUsableEntry(std::optional<TMacAddress>& mac, unsigned device,
+                                std::uint32_t address) {
+    return [&mac, device, address](const nlmsghdr& message) {
+        if (auto usable = UsableEntry(message, device, address)) {
+            mac = usable;
+        }
+    };
+}
+
+// A usable entry of the device's neighbour table for the address. The kernel answers a request
+// for that one entry; one that refuses such requests (before Linux 5.0) is asked for its whole
+// table, restricted to the device where it knows how.
+std::optional<TMacAddress> FindNeighbour(TRouteSocket& kernel, unsigned device,
+                                         std::uint32_t address) {
+    std::optional<TMacAddress> mac;
+    const TMessageHandler keep = KeepUsableEntry(mac, device, address);
+    nlmsghdr* request = kernel.NewRequest(RTM_GETNEIGH, 0);
+    auto* entry = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
+    entry->ndm_family = AF_INET;
+    entry->ndm_ifindex = static_cast<int>(device);
+    mnl_attr_put_u32(request, NDA_DST, address);
+    const int refused = kernel.Run(request, keep);
+    if (refused == 0 || refused == ENOENT) {
+        return mac;
+    }
+
+    request = kernel.NewRequest(RTM_GETNEIGH, NLM_F_DUMP);
+    auto* filter = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
+    filter->ndm_family = AF_INET;
+    mnl_attr_put_u32(request, NDA_IFINDEX, device);
+    return kernel.Run(request, keep) == 0 ? mac : std::nullopt;
 }
 
 // Sending to a neighbour that is not in the table makes the kernel send the ARP request, which
-// an unprivileged program cannot do itself.
+// an unprivileged program cannot do itself. False when the kernel could not even queue the
+// datagram, its neighbour table being full: no answer would then come.
 bool ProvokeResolution(std::uint32_t address) {
     const int datagram = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (datagram < 0) {
         return false;
     }
+    // Without it, the kernel reports a datagram dropped for want of a table entry as sent.
+    const int reportErrors = 1;
+    setsockopt(datagram, IPPROTO_IP, IP_RECVERR, &reportErrors, sizeof reportErrors);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(kDiscardPort);
@@ -201,6 +282,29 @@ bool ProvokeResolution(std::uint32_t address) {
         sendto(datagram, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     close(datagram);
     return sent == 0;
+}
+
+// The kernel announces the entry once the neighbour has answered; the wait ends with it.
+std::optional<TMacAddress> AwaitResolution(TRouteSocket& kernel, TNeighbourEvents& events,
+                                           unsigned device, std::uint32_t address) {
+    const TClock::time_point deadline = TClock::now() + kNeighbourResolveTimeout;
+    std::optional<TMacAddress> mac;
+    const TMessageHandler watch = KeepUsableEntry(mac, device, address);
+    for (;;) {
+        switch (events.Next(deadline, watch)) {
+            case TNeighbourEvents::TWait::Received:
+                break;
+            case TNeighbourEvents::TWait::Lost:
+                // The announcement may be among the lost ones: the table tells.
+                mac = FindNeighbour(kernel, device, address);
+                break;
+            case TNeighbourEvents::TWait::TimeUp:
+                return std::nullopt;
+        }
+        if (mac) {
+            return mac;
+        }
+    }
 }
 
 }  // namespace
@@ -217,15 +321,17 @@ std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address) {
     if (auto known = FindNeighbour(kernel, *device, address)) {
         return known;
     }
+    // Listening before the datagram leaves, so that the announcement cannot come first; the
+    // second look finds an entry resolved between the first one and the start of listening.
+    TNeighbourEvents events;
+    if (!events.IsOpen()) {
+        return std::nullopt;
+    }
+    if (auto known = FindNeighbour(kernel, *device, address)) {
+        return known;
+    }
     if (!ProvokeResolution(address)) {
         return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kNeighbourResolveTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kNeighbourPollInterval);
-        if (auto resolved = FindNeighbour(kernel, *device, address)) {
-            return resolved;
-        }
-    }
-    return std::nullopt;
+    return AwaitResolution(kernel, events, *device, address);
 }

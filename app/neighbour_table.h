@@ -8,17 +8,17 @@
 // A link-layer (MAC) address, first octet first, as on the wire.
 using TMacAddress = std::array<std::uint8_t, 6>;
 
-// How long a lookup waits for the kernel to resolve an address missing from its table, and how
-// often it looks again meanwhile.
+// How long a lookup waits for the kernel to resolve an address missing from its table.
 constexpr std::chrono::milliseconds kNeighbourResolveTimeout{1000};
-constexpr std::chrono::milliseconds kNeighbourPollInterval{15};
 // The port that receives the datagram which makes the kernel resolve an address (discard).
 constexpr std::uint16_t kDiscardPort = 9;
 
 // The MAC address of an IPv4 neighbour (address in network byte order), from the kernel's tables
 // over rtnetlink; needs no privilege. Empty at once when the route to the address is not a
 // direct unicast one (a gateway, a local, broadcast or multicast address, no route) or leaves
-// through a device without ARP (loopback, tunnels). An address missing from the neighbour table
-// is resolved by sending it one empty UDP datagram to the discard port; the lookup then waits up
-// to kNeighbourResolveTimeout for a usable entry. Blocks the calling thread meanwhile.
+// through a device without ARP (loopback, tunnels). A known neighbour costs a few requests of one
+// entry each, whatever the size of the table. An address missing from the neighbour table is
+// resolved by sending it one empty UDP datagram to the discard port; the lookup then waits for
+// the kernel to announce a usable entry, up to kNeighbourResolveTimeout. Blocks the calling
+// thread meanwhile.
 std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address);

@@ -1,6 +1,8 @@
 // Discovery from end to end on a private test network of namespaces (tests/e2e/netlab.sh):
 //  1. a swarm of 1,000 agents (one responder owning 1,000 addresses) answering one broadcast
-//     within a few milliseconds: how many rows get listed, with a MAC, and how fast;
+//     within a few milliseconds: how many rows get listed, with a MAC, and how fast; and how
+//     many neighbour entries the kernel refused meanwhile, its one table for all namespaces
+//     being full (a MAC cannot be found then);
 //  2. time from the click to the last of 50 real agents listed, with a cold and a warm neighbour
 //     table, beside two other scanners when they are installed (onesixtyone, nmap).
 // Needs root; exits 77 where the network cannot be built. Prints figures, asserts nothing.
@@ -174,7 +176,36 @@ void benchOthers(const TestNetwork& lab) {
     std::remove(communities.c_str());
 }
 
-void benchSwarm(const TestNetwork& lab, TFichePrincipale& window) {
+// The kernel's neighbour table for IPv4: one for every namespace, capped at
+// net.ipv4.neigh.default.gc_thresh3 entries. Both are read through the host's namespace, the
+// only one that shows them, so this is made before the program enters the manager's.
+class NeighbourTableStats {
+  public:
+    NeighbourTableStats() : stats_("/proc/net/stat/arp_cache") {
+        std::ifstream("/proc/sys/net/ipv4/neigh/default/gc_thresh3") >> cap_;
+    }
+
+    long cap() const { return cap_; }
+
+    // Times the kernel could not add an entry, the table being full.
+    long fulls() {
+        stats_.clear();
+        stats_.seekg(0);
+        std::string line;
+        std::getline(stats_, line);  // column names; table_fulls is the last one
+        long count = 0;
+        while (std::getline(stats_, line)) {
+            count += std::stol(line.substr(line.find_last_of(' ') + 1), nullptr, 16);
+        }
+        return count;
+    }
+
+  private:
+    std::ifstream stats_;
+    long cap_ = 0;
+};
+
+void benchSwarm(const TestNetwork& lab, TFichePrincipale& window, NeighbourTableStats& table) {
     std::printf("== swarm of %d agents answering one broadcast\n", kSwarmSize);
     BackgroundProgram responder(
         {"ip", "netns", "exec", lab.netns("sm"), kResponder, "--requests", "1", "--seconds", "60"});
@@ -184,6 +215,7 @@ void benchSwarm(const TestNetwork& lab, TFichePrincipale& window) {
     std::size_t seen = 0;
     QElapsedTimer quiet;
     quiet.start();
+    const long fullsBefore = table.fulls();
     const Detection d = detect(
         window, "255.255.255.255",
         [&](const Detection& x) {
@@ -204,9 +236,14 @@ void benchSwarm(const TestNetwork& lab, TFichePrincipale& window) {
         }
     }
     std::printf(
-        "   %zu of %d swarm members listed, %zu with a MAC; last row %.1f ms after the click;"
-        " %ld datagrams dropped by the kernel\n",
-        swarmRows, kSwarmSize, withMac, d.rowMs.empty() ? 0.0 : d.rowMs.back(), d.drops);
+        "   %zu of %d swarm members listed, %zu with a MAC; first row %.1f ms, last row %.1f ms"
+        " after the click; %ld datagrams dropped by the kernel\n",
+        swarmRows, kSwarmSize, withMac, d.rowMs.empty() ? 0.0 : d.rowMs.front(),
+        d.rowMs.empty() ? 0.0 : d.rowMs.back(), d.drops);
+    std::printf(
+        "   %ld neighbour entries refused meanwhile, the kernel's table being full (%ld"
+        " entries at most, for all namespaces together)\n",
+        table.fulls() - fullsBefore, table.cap());
 }
 
 }  // namespace
@@ -222,6 +259,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SKIP: %s\n", e.what());
         return kSkipExitCode;
     }
+    NeighbourTableStats neighbourTable;
     TestNetwork::enter(lab->netns("mgr"));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
@@ -230,7 +268,7 @@ int main(int argc, char** argv) {
 
     // The swarm first, while the kernel's neighbour table, shared by every namespace and capped
     // at 1,024 entries by default, holds little else; its entries go right after.
-    benchSwarm(*lab, *window);
+    benchSwarm(*lab, *window, neighbourTable);
     flushNeighbours(*lab);
     benchFiftyAgents(*lab, *window);
     benchOthers(*lab);

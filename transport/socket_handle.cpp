@@ -77,8 +77,12 @@ std::shared_ptr<TIdSocketHandle::TOSSocket> TIdSocketHandle::Lease() const {
 
 void TIdSocketHandle::Bind() {
     const auto socket = Lease();
-    TIdStack::SharedStack()->SetSocketOption(HandleOf(socket), SOL_SOCKET, SO_REUSEADDR,
-                                             FReuseSocket == rsTrue ? 1 : 0);
+    TIdStack* stack = TIdStack::SharedStack();
+    stack->SetSocketOption(HandleOf(socket), SOL_SOCKET, SO_REUSEADDR,
+                           FReuseSocket == rsTrue ? 1 : 0);
+    if (FReceiveBufferSize > 0) {
+        stack->SetSocketOption(HandleOf(socket), SOL_SOCKET, SO_RCVBUF, FReceiveBufferSize);
+    }
     if (FPort == 0 && FClientPortMin != 0 && FClientPortMax != 0) {
         if (FClientPortMin > FClientPortMax) {
             throw EIdInvalidPortRange(FClientPortMin, FClientPortMax);

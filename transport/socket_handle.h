@@ -35,8 +35,8 @@ class TIdSocketHandle {
 
     // Closes the binding's socket if any, then attaches a new socket of IPVersion.
     void AllocateSocket(int socketType = SOCK_DGRAM, int protocol = 0);
-    // Sets the reuse option, binds to IP and Port (or a port of the client range, highest first)
-    // and reads back the local address into IP, Port and IPVersion.
+    // Sets the reuse option and the receive buffer's size, binds to IP and Port (or a port of the
+    // client range, highest first) and reads back the local address into IP, Port and IPVersion.
     void Bind();
     // True when a datagram is waiting; timeoutMs -2 waits without limit, 0 only polls.
     bool Select(int timeoutMs);
@@ -66,6 +66,10 @@ class TIdSocketHandle {
     void SetPort(std::uint16_t value) { FPort = value; }
     TIdReuseSocket ReuseSocket() const { return FReuseSocket; }
     void SetReuseSocket(TIdReuseSocket value) { FReuseSocket = value; }
+    // Octets the system may hold for datagrams not yet received, applied by Bind; 0 (the
+    // default) keeps the system's own size. The system caps it (net.core.rmem_max on Linux).
+    int ReceiveBufferSize() const { return FReceiveBufferSize; }
+    void SetReceiveBufferSize(int value) { FReceiveBufferSize = value; }
 
     TIdStackSocketHandle Handle() const { return FHandle.load(); }
     bool HandleAllocated() const { return FHandleAllocated.load(); }
@@ -99,6 +103,7 @@ class TIdSocketHandle {
     std::recursive_mutex FConnectionHandle;  // close lock, taken before the wait-set lock
     bool FBroadcastEnabled = false;
     TIdReuseSocket FReuseSocket = rsOSDependent;
+    int FReceiveBufferSize = 0;
     mutable std::mutex FSocketLock;  // guards FSocket only; no other lock is taken under it
     std::shared_ptr<TOSSocket> FSocket;
 };

@@ -60,6 +60,7 @@ void TIdUDPServer::BindAll() {
         TIdSocketHandle& binding = *FBindings->Items(i);
         try {
             binding.AllocateSocket(SOCK_DGRAM, 0);
+            binding.SetReceiveBufferSize(kUDPServerReceiveBufferSize);
             if (ReuseSocket() != rsOSDependent) {
                 binding.SetReuseSocket(ReuseSocket());
             }

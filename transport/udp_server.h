@@ -17,6 +17,11 @@ class TIdSocketHandle;
 class TIdSocketHandles;
 class TIdUDPServer;
 
+// Receive buffer of each binding's socket, in octets: while a handler runs, every reply to one
+// broadcast that arrives meanwhile waits there, thousands of small datagrams on a large network.
+// The system caps it without privileges (net.core.rmem_max on Linux).
+inline constexpr int kUDPServerReceiveBufferSize = 4 * 1024 * 1024;
+
 // Makes the listener of one binding, created suspended.
 using TIdUDPListenerThreadClass = std::function<std::unique_ptr<TIdUDPListenerThread>(
     TIdUDPServer& AOwner, TIdSocketHandle& ABinding)>;
@@ -26,8 +31,9 @@ using TIdUDPListenerThreadClass = std::function<std::unique_ptr<TIdUDPListenerTh
 // to a socket it listens on.
 //
 // Activating with no bindings adds one IPv4 binding on DefaultPort and, where the platform offers
-// IPv6, one IPv6 binding; each is bound to every local address. Listeners are named after the
-// endpoint: "<Name> Listener #1", "#2", ...
+// IPv6, one IPv6 binding; each is bound to every local address. Every binding's ReceiveBufferSize
+// becomes kUDPServerReceiveBufferSize at activation, before OnBeforeBind. Listeners are named
+// after the endpoint: "<Name> Listener #1", "#2", ...
 //
 // Threads: every operation is the window thread's. With ThreadedEvent false (the default) the
 // handlers run on the window thread through the hand-over, which the window thread runs when woken,

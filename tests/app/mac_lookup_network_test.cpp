@@ -186,6 +186,8 @@ class MacLookupNetwork : public ::testing::Test {
             "ip -n " + m + " route add 224.0.0.0/4 dev m0",
             "ip -n " + f + " route add default via 198.18.2.1",
             "ip -n " + m + " neigh add 198.18.0.50 lladdr 02:00:5e:00:00:50 dev m0 nud permanent",
+            // The same address on a device that does not lead to it: never its answer.
+            "ip -n " + m + " neigh add 198.18.0.50 lladdr 02:00:5e:00:01:50 dev m1 nud permanent",
         };
         for (const std::string& command : commands) {
             FSkipReason = Failure(command);

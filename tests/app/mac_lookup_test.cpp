@@ -31,7 +31,6 @@ TEST(MacLookup, EmptyForTextsThatAreNoNeighbour) {
 
 TEST(MacLookup, ResolutionLimits) {
     EXPECT_EQ(kNeighbourResolveTimeout, std::chrono::milliseconds(1000));
-    EXPECT_EQ(kNeighbourPollInterval, std::chrono::milliseconds(15));
     EXPECT_EQ(kDiscardPort, 9);
 }
 

@@ -281,6 +281,24 @@ TEST_F(SocketHandleTest, BroadcastOptionFollowsChangesOnly) {
     EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 0);
 }
 
+// The size reaches the socket at Bind, which Linux doubles for its own bookkeeping; without a
+// size the socket keeps the system's default.
+TEST_F(SocketHandleTest, ReceiveBufferSizeIsAppliedAtBind) {
+    TIdSocketHandle plain;
+    BindLoopback(plain);
+    EXPECT_EQ(plain.ReceiveBufferSize(), 0);
+    const int systemDefault = SocketOption(plain.Handle(), SO_RCVBUF);
+
+    constexpr int kAsked = 65536;  // below the smallest cap a system sets
+    TIdSocketHandle sized;
+    sized.SetReceiveBufferSize(kAsked);
+    sized.SetIP("127.0.0.1");
+    sized.AllocateSocket();
+    EXPECT_EQ(SocketOption(sized.Handle(), SO_RCVBUF), systemDefault);
+    sized.Bind();
+    EXPECT_EQ(SocketOption(sized.Handle(), SO_RCVBUF), 2 * kAsked);
+}
+
 TEST_F(SocketHandleTest, BindFailureOnAPortInUseKeepsTheSocketOpen) {
     const TLoopbackPeer peer;
     TIdSocketHandle binding;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +26,14 @@ int SocketOption(const TIdSocketHandle& binding, int option) {
     socklen_t length = sizeof value;
     ::getsockopt(binding.Handle(), SOL_SOCKET, option, &value, &length);
     return value;
+}
+
+// The largest receive buffer an unprivileged socket may ask for (net.core.rmem_max).
+int SystemReceiveBufferCap() {
+    std::ifstream limit("/proc/sys/net/core/rmem_max");
+    int octets = 0;
+    limit >> octets;
+    return octets;
 }
 
 // Sends one datagram from a loopback peer of the binding's family to the binding's port.
@@ -217,6 +228,54 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          "EIdException: refusée avant la liaison"}),
     [](const testing::TestParamInfo<TBindFailureCase>& param) { return param.param.cause; });
+
+// Linux caps the size asked at net.core.rmem_max and doubles what it grants for its bookkeeping.
+TEST(UdpServer, EveryBindingGetsTheLargeReceiveBuffer) {
+    EXPECT_EQ(kUDPServerReceiveBufferSize, 4 * 1024 * 1024);
+    const int cap = SystemReceiveBufferCap();
+    ASSERT_GT(cap, 0);
+    TIdUDPServer server;
+    server.Bindings().Add()->SetIP("127.0.0.1");
+    server.Bindings().Add()->SetIP("127.0.0.1");
+    server.SetActive(true);
+    for (int i = 0; i < 2; ++i) {
+        const TIdSocketHandle& binding = *server.Bindings()[i];
+        EXPECT_EQ(binding.ReceiveBufferSize(), kUDPServerReceiveBufferSize);
+        EXPECT_EQ(SocketOption(binding, SO_RCVBUF), 2 * std::min(kUDPServerReceiveBufferSize, cap));
+    }
+}
+
+// A swarm's replies all arrive while the handler of the first one has not run yet (the window
+// thread is busy elsewhere): every one of them waits in the socket and is delivered, in order.
+TEST(UdpServer, BurstArrivingDuringAHandOverIsDeliveredWhole) {
+    constexpr int kBurst = 2000;
+    constexpr std::size_t kReplySize = 40;  // about a short SNMP reply
+    if (SystemReceiveBufferCap() < kUDPServerReceiveBufferSize) {
+        GTEST_SKIP() << "this system caps receive buffers at " << SystemReceiveBufferCap()
+                     << " octets";
+    }
+    TTestWindowLoop loop;
+    TIdUDPServer server;
+    server.Bindings().Add()->SetIP("127.0.0.1");
+    std::vector<int> arrived;
+    server.OnUDPRead = [&](TIdUDPListenerThread&, const TIdBytes& data, TIdSocketHandle&) {
+        arrived.push_back(data.at(0) << 8 | data.at(1));
+    };
+    server.SetActive(true);
+
+    TUdpPeer peer;
+    for (int i = 0; i < kBurst; ++i) {
+        TIdBytes reply(kReplySize);
+        reply[0] = static_cast<std::uint8_t>(i >> 8);  // sequence number, high octet first
+        reply[1] = static_cast<std::uint8_t>(i);
+        peer.SendTo(server.Binding()->Port(), reply);
+    }
+    ASSERT_TRUE(loop.RunUntil([&] { return arrived.size() == kBurst; }))
+        << arrived.size() << " of " << kBurst << " delivered";
+    std::vector<int> sent(kBurst);
+    std::iota(sent.begin(), sent.end(), 0);
+    EXPECT_EQ(arrived, sent);
+}
 
 // Two endpoints talk: the first is inactive and its Send activates it; the reply goes back to the
 // sender recorded in the binding, from inside the handler.

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <string>
@@ -45,6 +46,10 @@ constexpr QRect kDetectButton(835, 1, 75, 31);
 constexpr int kDetectButtonRightGap = kClientSize.width() - kDetectButton.right() - 1;
 constexpr int kAddressColumnWidth = 100;
 constexpr int kMacColumnWidth = 125;
+
+// Replies can arrive by the thousand within milliseconds, and repainting the list after each one
+// costs far more than listing it: the list is repainted at most once per interval instead.
+constexpr int kListRepaintIntervalMs = 16;
 
 constexpr char kInitialBroadcast[] = "255.255.255.255";
 constexpr char kDetectPicture[] = ":/ferlune/detect.png";
@@ -269,6 +274,16 @@ void TFichePrincipale::IdUDPServerUDPRead(TIdUDPListenerThread&, const TIdBytes&
     }
     const QString address = QString::fromStdString(ABinding.PeerIP());
     ListItems->Append({address, GetMACFromIP(address, kMacSeparator), description});
+    DeferListRepaint();
+}
+
+void TFichePrincipale::DeferListRepaint() {
+    if (!ListView1->updatesEnabled()) {
+        return;
+    }
+    ListView1->setUpdatesEnabled(false);
+    QTimer::singleShot(kListRepaintIntervalMs, ListView1,
+                       [view = ListView1] { view->setUpdatesEnabled(true); });
 }
 
 void TFichePrincipale::ListView1ColumnClick(int column) {

@@ -86,4 +86,6 @@ class TFichePrincipale : public QWidget {
     void FormCreate();
     void ApplyCaptions(const TWindowCaptions& captions);
     void KeepDetectButtonAnchored();
+    // Repaints the list once the current burst of replies has been listed.
+    void DeferListRepaint();
 };

@@ -50,6 +50,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "bench/child_environment.h"
 
 extern char** environ;
 
@@ -203,19 +204,7 @@ struct TChild {
 };
 
 TChild Spawn(const char* self, const std::string& kind) {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) {
-            variables.emplace_back(*entry);
-        }
-    }
-    variables.push_back(std::string(kChildVariable) + "=" + kind);
-    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
+    TChildEnvironment environment(kChildVariable, kind);
 
     int requests[2], reports[2];
     if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) {
@@ -228,7 +217,7 @@ TChild Spawn(const char* self, const std::string& kind) {
     posix_spawn_file_actions_adddup2(&actions, reports[1], STDOUT_FILENO);
     char* childArgv[] = {const_cast<char*>(self), nullptr};
     TChild child;
-    if (posix_spawn(&child.Pid, self, &actions, nullptr, childArgv, envp.data()) != 0) {
+    if (posix_spawn(&child.Pid, self, &actions, nullptr, childArgv, environment.Envp()) != 0) {
         std::perror("posix_spawn");
         std::exit(1);
     }

@@ -28,6 +28,7 @@
 #include "app/main_window.h"
 #include "app/result_model.h"
 #include "app/save_dialog.h"
+#include "bench/child_environment.h"
 
 extern char** environ;
 
@@ -85,19 +86,7 @@ struct TStartup {
 };
 
 TStartup SpawnChild(const char* self, const std::string& kind) {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) {
-            variables.emplace_back(*entry);
-        }
-    }
-    variables.push_back(std::string(kChildVariable) + "=" + kind);
-    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
+    TChildEnvironment environment(kChildVariable, kind);
 
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -112,7 +101,7 @@ TStartup SpawnChild(const char* self, const std::string& kind) {
 
     const std::int64_t start = NowNs();
     pid_t child = 0;
-    if (posix_spawn(&child, self, &actions, nullptr, childArgv, envp.data()) != 0) {
+    if (posix_spawn(&child, self, &actions, nullptr, childArgv, environment.Envp()) != 0) {
         std::perror("posix_spawn");
         std::exit(1);
     }

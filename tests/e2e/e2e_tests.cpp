@@ -471,8 +471,19 @@ void EndToEndTest::linkDown_midDetection() {
     }
     QCOMPARE(dump(listed), dump(others));
 
-    // Back up, the agent is found again, MAC included.
+    // Back up, the agent is found again, MAC included. The kernel brings a link into service a
+    // moment after it is set up, and drops what would cross it before: wait for both ends.
     TestNetwork::run({"ip", "-n", lab_.netns("sw"), "link", "set", gone.name, "up"});
+    QVERIFY(waitUntil(
+        [&] {
+            std::string port, agent;
+            TestNetwork::run({"bridge", "-n", lab_.netns("sw"), "link", "show", "dev", gone.name},
+                             &port);
+            TestNetwork::run({"ip", "-n", gone.netns, "-o", "link", "show", "up"}, &agent);
+            return port.find("state forwarding") != std::string::npos &&
+                   agent.find("state UP") != std::string::npos;
+        },
+        kReplyTimeoutMs));
     detect(kLimitedBroadcast);
     QVERIFY(waitForRows(expectedLanRows().size(), kFailedLookupMs + kReplyTimeoutMs));
     QCOMPARE(dump(rows()), dump(expectedLanRows()));

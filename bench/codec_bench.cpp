@@ -14,6 +14,7 @@
 
 #include "snmp/item_reader.h"
 #include "snmp/snmp_info.h"
+#include "tests/snmp/netsnmp_sandbox.h"
 
 // clang-format off
 #include <net-snmp/net-snmp-config.h>
@@ -43,37 +44,6 @@ std::string Reply() {
     record.MIBAdd(kSysDescrText, kDescription, kOctetStringTag);
     return record.EncodeBuf();
 }
-
-// The library's state goes to a private folder; it reads no configuration or MIB files.
-class TLibrary {
-  public:
-    TLibrary() {
-        std::string pattern = std::filesystem::temp_directory_path() / "ferlune-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        stateDir_ = pattern;
-        setenv("SNMP_PERSISTENT_DIR", stateDir_.c_str(), 1);
-        setenv("SNMPCONFPATH", stateDir_.c_str(), 1);
-        setenv("MIBS", "", 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-        init_snmp("ferlune-bench");
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_REVERSE_ENCODE, 1);
-    }
-    ~TLibrary() {
-        snmp_shutdown("ferlune-bench");
-        std::filesystem::remove_all(stateDir_);
-    }
-    TLibrary(const TLibrary&) = delete;
-    TLibrary& operator=(const TLibrary&) = delete;
-
-  private:
-    std::string stateDir_;
-};
 
 // The discovery request as the library holds it, ready to build.
 struct TLibraryRequest {
@@ -205,7 +175,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    const TLibrary library;
+    const TNetSnmpSandbox library("ferlune-bench");
+    if (!library.Started()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
     if (!SameMessages()) {
         std::fprintf(stderr, "the two codecs disagree on the benchmark messages\n");
         return 1;

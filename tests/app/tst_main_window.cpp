@@ -30,6 +30,7 @@
 #include "app/widgets/adv_glow_button.h"
 #include "app/widgets/adv_popup_menu.h"
 #include "snmp/snmp_info.h"
+#include "tests/app/model_dump.h"
 #include "tests/app/private_network.h"
 #include "tests/app/test_agent.h"
 #include "transport/handover.h"
@@ -61,19 +62,6 @@ constexpr unsigned char kDiscoveryRequest[] = {
     0x01, 0x00,                                      //
     0x04, 0x00,                                      // value: empty OCTET STRING
 };
-
-// Every row, its cells joined by "|".
-QStringList Dump(const QAbstractItemModel& model) {
-    QStringList lines;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column) {
-            cells << model.index(row, column).data().toString();
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
 
 std::uint16_t EndpointPort(TFichePrincipale& window) {
     return window.IdUDPServer->Binding()->Port();

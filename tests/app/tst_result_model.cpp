@@ -3,21 +3,9 @@
 #include <QTest>
 
 #include "app/result_model.h"
+#include "tests/app/model_dump.h"
 
 namespace {
-
-// Every cell, a row per line, cells joined by "|".
-QStringList Dump(const QAbstractItemModel& model) {
-    QStringList lines;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column) {
-            cells << model.index(row, column).data().toString();
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
 
 int ByDescriptionLength(const TResultRow& a, const TResultRow& b) {
     return static_cast<int>(a.Description.size() - b.Description.size());

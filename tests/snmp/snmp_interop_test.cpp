@@ -12,6 +12,7 @@
 
 #include "snmp/item_reader.h"
 #include "snmp/snmp_info.h"
+#include "tests/snmp/netsnmp_sandbox.h"
 #include "tests/snmp/octets.h"
 
 // clang-format off
@@ -57,26 +58,11 @@ std::string OidText(const std::vector<oid>& arcs) {
 
 class NetSnmpInterop : public ::testing::Test {
   protected:
-    // The library keeps its state in a private folder and reads no configuration or MIB files.
     static void SetUpTestSuite() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ferlune-snmp-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        stateDir_ = pattern;
-        setenv("SNMP_PERSISTENT_DIR", stateDir_.c_str(), 1);
-        setenv("SNMPCONFPATH", stateDir_.c_str(), 1);
-        setenv("MIBS", "", 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-        init_snmp("ferlune-tests");
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_REVERSE_ENCODE, 1);
+        sandbox_ = std::make_unique<TNetSnmpSandbox>("ferlune-tests");
+        ASSERT_TRUE(sandbox_->Started());
     }
-
-    static void TearDownTestSuite() {
-        snmp_shutdown("ferlune-tests");
-        std::filesystem::remove_all(stateDir_);
-    }
+    static void TearDownTestSuite() { sandbox_.reset(); }
 
     static TPdu NewPdu(int command) { return TPdu(snmp_pdu_create(command), &snmp_free_pdu); }
 
@@ -138,7 +124,7 @@ class NetSnmpInterop : public ::testing::Test {
     }
 
   private:
-    static inline std::string stateDir_;
+    static inline std::unique_ptr<TNetSnmpSandbox> sandbox_;
 };
 
 TEST_F(NetSnmpInterop, TheDiscoveryRequestIsTheLibrarysOwnEncoding) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "transport/thread.h"
 
@@ -23,9 +24,11 @@ struct TSyncEntry {
 };
 
 struct THandOverState {
-    std::mutex Lock;  // guards Queue and WakeWindowThread, and every wait on an entry
+    std::mutex Lock;  // guards every field below but Event, and every wait on an entry
     std::deque<TSyncEntry*> Queue;
     std::function<void(TThread*)> WakeWindowThread;
+    int HookCalls = 0;  // calls of WakeWindowThread under way, made outside the lock
+    std::condition_variable HookIdle;
     TEvent Event;
 };
 
@@ -33,6 +36,13 @@ THandOverState& State() {
     // Never destroyed: threads may still hand over while the process exits.
     static THandOverState& state = *new THandOverState;
     return state;
+}
+
+// The threads whose handed-over call the window thread is running now, innermost last: a call
+// may itself run the queue (a modal dialog, a wait for a thread). The window thread's alone.
+std::vector<const TThread*>& RunningCalls() {
+    static std::vector<const TThread*>& running = *new std::vector<const TThread*>;
+    return running;
 }
 
 [[noreturn]] void RaiseNotWindowThread() {
@@ -44,6 +54,65 @@ THandOverState& State() {
     throw EThread(message);
 }
 
+// Calls the hook outside the hand-over lock: it is foreign code, and whatever it does (raise,
+// take its own locks) must not reach the queue.
+void WakeWindowThread(THandOverState& state, TThread* thread) {
+    std::function<void(TThread*)> hook;
+    {
+        std::lock_guard lock(state.Lock);
+        if (!state.WakeWindowThread) {
+            return;
+        }
+        hook = state.WakeWindowThread;
+        ++state.HookCalls;
+    }
+    struct TCallEnd {
+        THandOverState& State;
+        ~TCallEnd() {
+            std::lock_guard lock(State.Lock);
+            --State.HookCalls;
+            State.HookIdle.notify_all();
+        }
+    } callEnd{state};
+    hook(thread);
+}
+
+// Takes `entry` back out of the queue; false when the window thread has already taken it.
+bool Withdraw(THandOverState& state, TSyncEntry& entry) {
+    std::lock_guard lock(state.Lock);
+    for (auto queued = state.Queue.begin(); queued != state.Queue.end(); ++queued) {
+        if (*queued == &entry) {
+            state.Queue.erase(queued);
+            return true;
+        }
+    }
+    return false;
+}
+
+TSyncEntry* TakeNext(THandOverState& state) {
+    std::lock_guard lock(state.Lock);
+    if (state.Queue.empty()) {
+        return nullptr;
+    }
+    TSyncEntry* entry = state.Queue.front();
+    state.Queue.pop_front();
+    return entry;
+}
+
+void Run(THandOverState& state, TSyncEntry& entry) {
+    RunningCalls().push_back(entry.Thread);
+    try {
+        (*entry.Method)();
+    } catch (...) {
+        entry.Exception = std::current_exception();
+    }
+    RunningCalls().pop_back();
+    std::lock_guard lock(state.Lock);
+    entry.Done = true;
+    // Under the lock: the waiter cannot leave (and destroy the entry) before this returns.
+    entry.Signal.notify_one();
+}
+
 }  // namespace
 
 bool IsWindowThread() {
@@ -52,12 +121,28 @@ bool IsWindowThread() {
 
 void SetWakeWindowThread(std::function<void(TThread*)> hook) {
     THandOverState& state = State();
-    std::lock_guard lock(state.Lock);
-    state.WakeWindowThread = std::move(hook);
+    {
+        std::unique_lock lock(state.Lock);
+        std::swap(state.WakeWindowThread, hook);
+        state.HookIdle.wait(lock, [&state] { return state.HookCalls == 0; });
+    }
+    // The previous hook is released here, outside the lock.
 }
 
 TEvent& HandOverEvent() {
     return State().Event;
+}
+
+bool HandOverRunning(const TThread* thread) {
+    if (!IsWindowThread()) {
+        return false;
+    }
+    for (const TThread* running : RunningCalls()) {
+        if (running == thread) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SynchronizeWaiting(TThread* thread, const std::function<void()>& method) {
@@ -70,14 +155,21 @@ void SynchronizeWaiting(TThread* thread, const std::function<void()>& method) {
     entry.Thread = thread;
     entry.Method = &method;
     {
-        // Queuing and beginning the wait under one lock: the window thread cannot finish the
-        // call before this thread waits for it.
-        std::unique_lock lock(state.Lock);
+        std::lock_guard lock(state.Lock);
         state.Queue.push_back(&entry);
         state.Event.SetEvent();
-        if (state.WakeWindowThread) {
-            state.WakeWindowThread(thread);
+    }
+    try {
+        WakeWindowThread(state, thread);
+    } catch (...) {
+        // Not woken: the call is taken back unless the window thread found it meanwhile, in
+        // which case it runs and this thread waits for it as usual.
+        if (Withdraw(state, entry)) {
+            throw;
         }
+    }
+    {
+        std::unique_lock lock(state.Lock);
         entry.Signal.wait(lock, [&entry] { return entry.Done; });
     }
     if (entry.Exception) {
@@ -95,24 +187,22 @@ bool CheckSynchronize(int timeoutMs) {
     } else if (state.Event.WaitFor(timeoutMs)) {
         state.Event.ResetEvent();
     }
-    std::unique_lock lock(state.Lock);
-    std::deque<TSyncEntry*> taken;
-    taken.swap(state.Queue);
-    const bool ranAny = !taken.empty();
-    while (!taken.empty()) {
-        TSyncEntry* entry = taken.front();
-        taken.pop_front();
-        // Released while the call runs, so that the call may itself hand over or queue.
-        lock.unlock();
-        try {
-            (*entry->Method)();
-        } catch (...) {
-            entry->Exception = std::current_exception();
+    // The calls queued now, taken one at a time: a call that runs the queue itself (a wait for a
+    // thread) then finds those still waiting their turn, instead of waiting for a call that an
+    // outer CheckSynchronize holds back.
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(state.Lock);
+        count = state.Queue.size();
+    }
+    bool ranAny = false;
+    for (; count > 0; --count) {
+        TSyncEntry* entry = TakeNext(state);
+        if (entry == nullptr) {
+            break;
         }
-        lock.lock();
-        entry->Done = true;
-        // Under the lock: the waiter cannot leave (and destroy the entry) before this returns.
-        entry->Signal.notify_one();
+        ranAny = true;
+        Run(state, *entry);
     }
     return ranAny;
 }

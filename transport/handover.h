@@ -16,13 +16,18 @@ class TThread;
 bool CheckSynchronize(int timeoutMs = 0);
 
 // Installs the hook called, with the queuing thread, each time a call is queued; an empty function
-// removes it. The hook runs on the queuing thread under the hand-over lock: it must only wake the
-// window thread (post an event), never run the queue itself. Once this returns, the previous hook
-// is no longer running and will not be called again.
+// removes it. The hook runs on the queuing thread, outside the hand-over lock: it should only wake
+// the window thread (post an event). When it raises, the call is taken back out of the queue and
+// the exception reaches the caller of Synchronize, unless the window thread had already taken the
+// call. Once this returns, the previous hook is no longer running and will not be called again.
 void SetWakeWindowThread(std::function<void(TThread*)> hook);
 
 // Whether the calling thread is the window thread, which is the process's main thread.
 bool IsWindowThread();
+
+// Whether the calling thread is the window thread and is running, now, a call that `thread`
+// handed over: `thread` cannot go on before that call returns.
+bool HandOverRunning(const TThread* thread);
 
 // The thread class's side of the hand-over.
 

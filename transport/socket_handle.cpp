@@ -5,6 +5,7 @@
 
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
+#include "transport/socket_error.h"
 
 // Owns one OS socket's number. Every call on the socket holds a lease (a reference), so the
 // number returns to the system only after the last call has ended: a number the system hands
@@ -47,6 +48,11 @@ void TIdSocketHandle::AllocateSocket(int socketType, int protocol) {
     const TIdStackSocketHandle handle =
         TIdStack::SharedStack()->NewSocketHandle(socketType, protocol, FIPVersion);
     AttachSocket(std::make_shared<TOSSocket>(handle));
+    // A new socket starts with broadcast off: it gets the binding's value, which therefore never
+    // reads true for a socket without the option.
+    if (FBroadcastEnabled) {
+        ApplyBroadcastFlag(true);
+    }
 }
 
 void TIdSocketHandle::AttachSocket(std::shared_ptr<TOSSocket> socket) {
@@ -75,8 +81,17 @@ std::shared_ptr<TIdSocketHandle::TOSSocket> TIdSocketHandle::Lease() const {
     return FSocket;
 }
 
+std::shared_ptr<TIdSocketHandle::TOSSocket> TIdSocketHandle::OpenLease() const {
+    auto socket = Lease();
+    if (!socket) {
+        // What the platform says of a call on a socket handle that was closed.
+        TIdStack::SharedStack()->RaiseSocketError(Id_WSAENOTSOCK);
+    }
+    return socket;
+}
+
 void TIdSocketHandle::Bind() {
-    const auto socket = Lease();
+    const auto socket = OpenLease();
     TIdStack* stack = TIdStack::SharedStack();
     stack->SetSocketOption(HandleOf(socket), SOL_SOCKET, SO_REUSEADDR,
                            FReuseSocket == rsTrue ? 1 : 0);
@@ -130,7 +145,7 @@ bool TIdSocketHandle::Select(int timeoutMs) {
 
 int TIdSocketHandle::RecvFrom(TIdBytes& buffer, std::string& ip, std::uint16_t& port,
                               TIdIPVersion& ipVersion) {
-    const auto socket = Lease();
+    const auto socket = OpenLease();
     return TIdStack::SharedStack()->ReceiveFrom(HandleOf(socket), buffer, ip, port, ipVersion);
 }
 
@@ -142,7 +157,7 @@ void TIdSocketHandle::SetPeer(const std::string& ip, std::uint16_t port, TIdIPVe
 
 void TIdSocketHandle::SendTo(const std::string& ip, std::uint16_t port, const TIdBytes& buffer,
                              TIdIPVersion ipVersion) {
-    const auto socket = Lease();
+    const auto socket = OpenLease();
     TIdStack::SharedStack()->SendTo(HandleOf(socket), buffer, 0, -1, ip, port, ipVersion);
 }
 
@@ -173,7 +188,7 @@ void TIdSocketHandle::SetBroadcastEnabled(bool value) {
 }
 
 void TIdSocketHandle::ApplyBroadcastFlag(bool enabled) {
-    const auto socket = Lease();
+    const auto socket = OpenLease();
     TIdStack::SharedStack()->SetSocketOption(HandleOf(socket), SOL_SOCKET, SO_BROADCAST,
                                              enabled ? 1 : 0);
 }

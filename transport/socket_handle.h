@@ -19,6 +19,9 @@ class TIdSocketHandles;
 // One binding: an OS datagram socket with its local address and the sender of the last datagram
 // received. Needs the shared stack (a transport component holds a usage of it).
 //
+// Once the socket is closed, Bind, RecvFrom, SendTo and the broadcast switch raise EIdNotASocket
+// (10038), and Select finds an empty wait set (10022).
+//
 // Threads: the owner allocates, binds, sends and closes; one listener selects and receives at the
 // same time. CloseSocket may run while the listener waits: it wakes the wait at once, and the OS
 // socket's number goes back to the system only once no thread is inside a call on it any more.
@@ -51,7 +54,8 @@ class TIdSocketHandle {
     void CloseSocket();
 
     bool BroadcastEnabled() const { return FBroadcastEnabled; }
-    // Applied to the socket only when the value changes while a socket is attached.
+    // Applied to the socket when the value changes while a socket is attached, and to every
+    // socket attached afterwards.
     void SetBroadcastEnabled(bool value);
     std::uint16_t ClientPortMin() const { return FClientPortMin; }
     void SetClientPortMin(std::uint16_t value) { FClientPortMin = value; }
@@ -83,6 +87,8 @@ class TIdSocketHandle {
     void AttachSocket(std::shared_ptr<TOSSocket> socket);
     // The attached socket kept open for the duration of one call, or null.
     std::shared_ptr<TOSSocket> Lease() const;
+    // The same for a call that needs the socket: a closed binding raises EIdNotASocket (10038).
+    std::shared_ptr<TOSSocket> OpenLease() const;
     // The socket's number, or the invalid-socket value for null.
     static TIdStackSocketHandle HandleOf(const std::shared_ptr<TOSSocket>& socket);
     bool BindToPort(std::uint16_t port);

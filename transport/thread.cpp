@@ -77,7 +77,10 @@ TThread::TThread() {
 
 TThread::~TThread() {
     TerminateAndAwait();
-    FThread.join();
+    // A thread that frees itself has let go of its OS thread first.
+    if (FThread.joinable()) {
+        FThread.join();
+    }
 }
 
 void TThread::Start() {
@@ -93,8 +96,24 @@ std::exception_ptr TThread::FatalException() const {
     return Finished() ? FFatalException : nullptr;
 }
 
+bool TThread::CanWaitFor() const {
+    return std::this_thread::get_id() != FThread.get_id() && !HandOverRunning(this);
+}
+
+void TThread::FreeWhenFinished(std::unique_ptr<TThread> thread) {
+    {
+        std::lock_guard lock(thread->FEndLock);
+        if (!thread->FRoutineEnded) {
+            thread->FFreeOnTerminate = true;
+            thread.release();
+            return;
+        }
+    }
+    thread.reset();
+}
+
 void TThread::WaitFor() {
-    if (std::this_thread::get_id() == FThread.get_id()) {
+    if (!CanWaitFor()) {
         RaiseThreadError(EDEADLK);
     }
     if (IsWindowThread()) {
@@ -106,11 +125,11 @@ void TThread::WaitFor() {
 
 void TThread::WaitOnWindowThread() {
     // A finishing thread signals the hand-over event too, so waiting on that event alone also
-    // notices the end of this thread.
+    // notices the end of this thread. The queue is looked at before each wait: a call queued
+    // before an outer CheckSynchronize reset the event would not signal it again.
     while (!Finished()) {
-        if (HandOverEvent().WaitFor(kWindowWaitSliceMs)) {
-            CheckSynchronize(0);
-        }
+        CheckSynchronize(0);
+        HandOverEvent().WaitFor(kWindowWaitSliceMs);
     }
 }
 
@@ -136,6 +155,16 @@ void TThread::Routine() {
             FFatalException = std::current_exception();
         }
     }
+    bool freeSelf = false;
+    {
+        std::lock_guard lock(FEndLock);
+        FRoutineEnded = true;
+        freeSelf = FFreeOnTerminate;
+    }
     FFinished.SetEvent();
     HandOverEvent().SetEvent();
+    if (freeSelf) {
+        FThread.detach();
+        delete this;
+    }
 }

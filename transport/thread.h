@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,9 +71,16 @@ class TThread {
     std::exception_ptr FatalException() const;
 
     // Returns when the thread has finished. On the window thread it keeps running the hand-over
-    // queue meanwhile, so a thread waiting in Synchronize cannot deadlock its owner. Called by the
-    // thread itself it raises EThread instead of waiting forever.
+    // queue meanwhile, so a thread waiting in Synchronize cannot deadlock its owner. Where the
+    // wait could never end it raises EThread instead (see CanWaitFor).
     void WaitFor();
+    // False when the calling thread is this thread, or is the window thread running a call that
+    // this thread handed over and waits for: this thread cannot finish before the caller returns.
+    bool CanWaitFor() const;
+    // Hands a thread that cannot be waited for now to itself: it frees itself when it finishes
+    // (at once when it already has). Whatever it still uses must outlive it or be left alone by
+    // it once stopped.
+    static void FreeWhenFinished(std::unique_ptr<TThread> thread);
 
     // Runs method on the window thread and returns when it has run there; an exception it raised
     // is raised again here, the same object.
@@ -92,5 +100,8 @@ class TThread {
     TEvent FStartGate;
     TEvent FFinished;
     std::exception_ptr FFatalException;
+    std::mutex FEndLock;  // orders the end of Routine against FreeWhenFinished
+    bool FRoutineEnded = false;
+    bool FFreeOnTerminate = false;
     std::thread FThread;
 };

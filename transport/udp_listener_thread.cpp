@@ -22,14 +22,31 @@ void TIdUDPListenerThread::UDPException() {
     FServer.NotifyUDPException(*this, FBinding, FCurrentException, *FCurrentExceptionClass);
 }
 
+void TIdUDPListenerThread::Stop() {
+    FStoppedByOwner.store(true);
+    TIdThread::Stop();
+}
+
 void TIdUDPListenerThread::RunStep() {
-    // A failing wait is not caught: it ends the listener (its socket is gone).
-    if (!FBinding.Select(FAcceptWait)) {
-        return;
+    try {
+        // A failing wait ends the listener (its socket is gone), unless it was told to stop.
+        if (!FBinding.Select(FAcceptWait)) {
+            return;
+        }
+    } catch (...) {
+        if (FStoppedByOwner.load()) {
+            return;
+        }
+        throw;
     }
     try {
         ReceiveOne();
     } catch (...) {
+        // The owner closing the socket under a receive is the stop it asked for, not a failure;
+        // and the owner may be gone by now.
+        if (FStoppedByOwner.load()) {
+            return;
+        }
         const TCaughtException caught = CaughtException();
         FCurrentException = caught.Message;
         FCurrentExceptionClass = caught.Class;
@@ -65,5 +82,7 @@ void TIdUDPListenerThread::Deliver(void (TIdUDPListenerThread::*call)()) {
 }
 
 void TIdUDPListenerThread::RunFinished() {
-    FBinding.CloseSocket();
+    if (!FStoppedByOwner.load()) {
+        FBinding.CloseSocket();
+    }
 }

@@ -103,7 +103,13 @@ void TIdUDPServer::StopListening() {
             listener.Stop();
             // Wakes the listener's wait at once instead of after its AcceptWait.
             listener.Binding().CloseSocket();
-            listener.WaitFor();
+            if (listener.CanWaitFor()) {
+                listener.WaitFor();
+            } else {
+                // Stopped from inside this listener's own handler: it finishes once the handler
+                // returns, touching neither this endpoint nor its binding any more.
+                TThread::FreeWhenFinished(std::move(FListenerThreads.front()));
+            }
             FListenerThreads.erase(FListenerThreads.begin());
         }
     } catch (...) {
@@ -138,14 +144,16 @@ void TIdUDPServer::NotifyAfterBind() {
 void TIdUDPServer::NotifyUDPException(TIdUDPListenerThread& AThread, TIdSocketHandle& ABinding,
                                       const std::string& AMessage,
                                       const std::type_info& AExceptionClass) {
-    if (OnUDPException) {
-        OnUDPException(AThread, ABinding, AMessage, AExceptionClass);
+    // Called through a copy: the handler may destroy this endpoint, and with it OnUDPException.
+    if (const auto handler = OnUDPException) {
+        handler(AThread, ABinding, AMessage, AExceptionClass);
     }
 }
 
 void TIdUDPServer::NotifyUDPRead(TIdUDPListenerThread& AThread, const TIdBytes& AData,
                                  TIdSocketHandle& ABinding) {
-    if (OnUDPRead) {
-        OnUDPRead(AThread, AData, ABinding);
+    // Called through a copy: the handler may destroy this endpoint, and with it OnUDPRead.
+    if (const auto handler = OnUDPRead) {
+        handler(AThread, AData, ABinding);
     }
 }

@@ -75,7 +75,8 @@ class TIdUDPServer : public TIdUDPBase {
 
   protected:
     // Stops the listeners one at a time, in binding order, each finished before the next; queued
-    // hand-overs keep running meanwhile.
+    // hand-overs keep running meanwhile. A handler may deactivate or destroy the endpoint: its own
+    // listener then finishes once the handler returns, the others before this returns.
     void StopListening() override;
     void ApplyBroadcastEnabled() override;
     virtual void NotifyBeforeBind(TIdSocketHandle& ABinding);

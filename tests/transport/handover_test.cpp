@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,6 +145,74 @@ TEST(HandOver, RemovedHookIsNoLongerCalled) {
     worker.Start();
     worker.WaitFor();
     EXPECT_EQ(hookCalls, 0);
+}
+
+// A hook that raises: the call is taken back out of the queue and the waiter gets the hook's
+// exception; nothing of it is left for the window thread to run.
+TEST(HandOver, HookThatRaisesTakesTheCallBack) {
+    SetWakeWindowThread([](TThread*) { throw EThread("réveil impossible"); });
+    std::string message;
+    bool ran = false;
+    std::atomic<bool> returned{false};
+    TFunctionThread worker([&](TFunctionThread& self) {
+        try {
+            self.Synchronize([&] { ran = true; });
+        } catch (const EThread& e) {
+            message = e.Message();
+        }
+        returned.store(true);
+    });
+    worker.Start();
+    // Not WaitFor: it would run the queue, and so the call, before the hook could raise.
+    while (!returned.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.WaitFor();
+    SetWakeWindowThread({});
+    EXPECT_EQ(message, "réveil impossible");
+    EXPECT_FALSE(CheckSynchronize(0));
+    EXPECT_FALSE(ran);
+}
+
+// The window thread cannot wait for a thread whose call it is running: that thread goes on only
+// once the call returns. The wait raises instead of hanging.
+TEST(HandOver, WaitingForTheThreadWhoseCallRunsRaises) {
+    TTestWindowLoop loop;
+    std::string message;
+    bool couldWait = true;
+    TFunctionThread worker([&](TFunctionThread& self) {
+        self.Synchronize([&] {
+            couldWait = self.CanWaitFor();
+            try {
+                self.WaitFor();
+            } catch (const EThread& e) {
+                message = e.Message();
+            }
+        });
+    });
+    worker.Start();
+    ASSERT_TRUE(loop.RunUntil([&] { return !message.empty(); }));
+    worker.WaitFor();
+    EXPECT_FALSE(couldWait);
+    EXPECT_EQ(message.rfind("Erreur de thread : ", 0), 0u) << message;
+}
+
+// A call that waits for a second thread whose call was queued behind its own: the wait runs that
+// call too, instead of waiting for a call held back by the CheckSynchronize running the first.
+TEST(HandOver, CallWaitingForAThreadQueuedBehindIt) {
+    TTestWindowLoop loop;
+    bool secondRan = false;
+    TFunctionThread second(
+        [&](TFunctionThread& self) { self.Synchronize([&] { secondRan = true; }); });
+    TFunctionThread first(
+        [&](TFunctionThread& self) { self.Synchronize([&] { second.WaitFor(); }); });
+    first.Start();
+    ASSERT_TRUE(loop.WaitForWakes(1));
+    second.Start();
+    ASSERT_TRUE(loop.WaitForWakes(2));
+    EXPECT_TRUE(CheckSynchronize(0));
+    first.WaitFor();
+    EXPECT_TRUE(secondRan);
 }
 
 }  // namespace

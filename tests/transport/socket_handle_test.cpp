@@ -267,18 +267,40 @@ TEST_F(SocketHandleTest, IPVersionChangeIsRefusedWhileASocketIsAttached) {
     EXPECT_EQ(binding.IPVersion(), Id_IPv6);
 }
 
-TEST_F(SocketHandleTest, BroadcastOptionFollowsChangesOnly) {
+// The option follows changes of the value, and every new socket gets the value stored: a binding
+// never reads true for a socket without the option.
+TEST_F(SocketHandleTest, BroadcastOptionFollowsTheValue) {
     TIdSocketHandle binding;
     binding.SetBroadcastEnabled(true);  // stored while no socket is attached...
     binding.AllocateSocket();
-    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 0);  // ...and not applied later
-    binding.SetBroadcastEnabled(true);                           // unchanged: nothing happens
-    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 0);
+    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 1);  // ...and applied to the new one
     binding.SetBroadcastEnabled(false);
+    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 0);
     binding.SetBroadcastEnabled(true);
-    EXPECT_NE(SocketOption(binding.Handle(), SO_BROADCAST), 0);
+    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 1);
+    binding.AllocateSocket();  // replaces the socket
+    EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 1);
     binding.SetBroadcastEnabled(false);
+    binding.AllocateSocket();
     EXPECT_EQ(SocketOption(binding.Handle(), SO_BROADCAST), 0);
+}
+
+// After its socket is closed (by its owner, or by its listener ending), a binding's calls fail as
+// calls on a closed socket handle do.
+TEST_F(SocketHandleTest, CallsOnAClosedBindingAreNotASocket) {
+    TIdSocketHandle binding;
+    BindLoopback(binding);
+    binding.CloseSocket();
+    const std::string notASocket =
+        "Erreur de socket n° 10038\r\nOpération socket sur cible non-socket.";
+    TIdBytes buffer(16);
+    std::string ip;
+    std::uint16_t port = 0;
+    TIdIPVersion version = Id_IPv4;
+    ExpectRaises<EIdNotASocket>([&] { binding.RecvFrom(buffer, ip, port, version); }, notASocket);
+    ExpectRaises<EIdNotASocket>([&] { binding.SendTo("127.0.0.1", 9, {0x01}, Id_IPv4); },
+                                notASocket);
+    ExpectRaises<EIdNotASocket>([&] { binding.Bind(); }, notASocket);
 }
 
 // The size reaches the socket at Bind, which Linux doubles for its own bookkeeping; without a

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <typeinfo>
 
@@ -15,6 +16,8 @@
 #include "tests/transport/socket_test_support.h"
 #include "transport/id_exception.h"
 #include "transport/socket_handle.h"
+#include "transport/text_encoding.h"
+#include "transport/udp_server.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ void AnswerQueries(int dns, std::uint8_t rcode) {
     }
 }
 
-std::string ResolveWithAnswer(const std::string& host, std::uint8_t rcode) {
+// Runs `body` while a resolver on 127.0.0.1:53 answers every query with `rcode`.
+std::string WithResolver(std::uint8_t rcode, const std::function<std::string()>& body) {
     const int dns = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -71,16 +75,21 @@ std::string ResolveWithAnswer(const std::string& host, std::uint8_t rcode) {
         AnswerQueries(dns, rcode);
     }
     ::close(dns);
-    std::string result;
-    try {
-        const TStackUsage usage;
-        result = "resolved to " + TIdStack::SharedStack()->ResolveHost(host, Id_IPv4);
-    } catch (const EIdSocketError& e) {
-        result = Describe(e);
-    }
+    std::string result = body();
     ::kill(resolver, SIGKILL);
     ::waitpid(resolver, nullptr, 0);
     return result;
+}
+
+std::string ResolveWithAnswer(const std::string& host, std::uint8_t rcode) {
+    return WithResolver(rcode, [&]() -> std::string {
+        try {
+            const TStackUsage usage;
+            return "resolved to " + TIdStack::SharedStack()->ResolveHost(host, Id_IPv4);
+        } catch (const EIdSocketError& e) {
+            return Describe(e);
+        }
+    });
 }
 
 TEST(NetworkNamespaceTest, NameTheResolverDoesNotKnowIs11001AndAFailingResolver11002) {
@@ -104,6 +113,29 @@ TEST(NetworkNamespaceTest, NameTheResolverDoesNotKnowIs11001AndAFailingResolver1
         }
         EXPECT_EQ(*result, c.Expected) << '"' << c.Host << "\" rcode " << int{c.Rcode};
     }
+}
+
+// Sending to a name that cannot be resolved fails before anything is opened: the endpoint stays
+// inactive with no socket.
+TEST(NetworkNamespaceTest, SendToANameThatCannotBeResolvedLeavesTheEndpointInactive) {
+    const auto result = RunInNetworkNamespace([] {
+        return WithResolver(kRcodeNameError, []() -> std::string {
+            TIdUDPServer server;
+            server.Bindings().Add()->SetIP("127.0.0.1");
+            try {
+                server.Send("ferlune-test.invalid", 161, u"x", Get8BitEncoding());
+                return "sent";
+            } catch (const EIdSocketError& e) {
+                return Describe(e) + (server.Active() ? ", active" : ", inactive") +
+                       (server.Bindings()[0]->HandleAllocated() ? ", socket open" : "");
+            }
+        });
+    });
+    if (!result) {
+        GTEST_SKIP() << "network namespaces need root";
+    }
+    EXPECT_EQ(*result,
+              "EIdSocketError 11001 Erreur de socket n° 11001\r\nHôte non trouvé., inactive");
 }
 
 TEST(NetworkNamespaceTest, BroadcastNeedsTheBroadcastOption) {

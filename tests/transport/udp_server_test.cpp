@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/transport/endpoint_test_support.h"
 #include "tests/transport/udp_peer.h"
 #include "tests/transport/window_loop.h"
 #include "transport/id_exception.h"
@@ -21,25 +22,12 @@
 
 namespace {
 
-int SocketOption(const TIdSocketHandle& binding, int option) {
-    int value = -1;
-    socklen_t length = sizeof value;
-    ::getsockopt(binding.Handle(), SOL_SOCKET, option, &value, &length);
-    return value;
-}
-
 // The largest receive buffer an unprivileged socket may ask for (net.core.rmem_max).
 int SystemReceiveBufferCap() {
     std::ifstream limit("/proc/sys/net/core/rmem_max");
     int octets = 0;
     limit >> octets;
     return octets;
-}
-
-// Sends one datagram from a loopback peer of the binding's family to the binding's port.
-void SendToBinding(const TIdSocketHandle& binding, const TIdBytes& data) {
-    TUdpPeer peer(binding.IPVersion() == Id_IPv4 ? AF_INET : AF_INET6);
-    peer.SendTo(binding.Port(), data);
 }
 
 // An endpoint stored as active with no bindings activates at the end of loading, with one

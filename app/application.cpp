@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 
 #include "transport/handover.h"
@@ -13,6 +14,9 @@ namespace {
 TApplication* gApplication = nullptr;
 
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// Qt's translations of its own widgets and dialogs, as the distribution installs them.
+constexpr char kQtFrenchTranslation[] = "qtbase_fr";
 
 // The null message of the hand-over: posted from any thread, handled on the window thread.
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -108,6 +112,16 @@ void TApplication::ShowException(const std::exception& e) {
 
 void TApplication::SetErrorPresenter(TErrorPresenter presenter) {
     FErrorPresenter = presenter ? std::move(presenter) : TErrorPresenter(ShowErrorBox);
+}
+
+void TApplication::TranslateQtIntoFrench() {
+    if (!FQtTranslator.isEmpty()) {
+        return;
+    }
+    if (FQtTranslator.load(QString::fromLatin1(kQtFrenchTranslation),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&FQtTranslator);
+    }
 }
 
 void TApplication::RunHandOvers() noexcept {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,12 +43,18 @@ class TApplication {
     // An empty presenter restores the message box.
     void SetErrorPresenter(TErrorPresenter presenter);
 
+    // From now on Qt's own texts (the save dialog's labels and buttons, the message boxes'
+    // standard buttons, the edit boxes' context menu) are French, so that a French window shows
+    // nothing in English. Without Qt's French translations installed they stay English.
+    void TranslateQtIntoFrench();
+
   private:
     void RunHandOvers() noexcept;
 
     QApplication FApplication;
     QString FTitle;
     TErrorPresenter FErrorPresenter;
+    QTranslator FQtTranslator;
     std::unique_ptr<QObject> FOwnWindow;
 };
 

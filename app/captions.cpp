@@ -1,10 +1,12 @@
 #include "app/captions.h"
 
+#include "discovery/column_captions.h"
+
 const TWindowCaptions kFrenchCaptions = {
     .BroadcastLabel = "Broadcast IP : ",
     .FilterLabel = "Filtre (Début) : ",
     .DetectButton = "Détecter",
-    .Columns = {"Adresse IP", "Adresse MAC (IP ARP)", "Description"},
+    .Columns = {kFrenchColumnCaptions[0], kFrenchColumnCaptions[1], kFrenchColumnCaptions[2]},
     .ExportEntry = "Exporter la liste en CSV",
     .ExportDialogTitle = "Export texte de la liste",
     .ExportDialogFilter = "Fichier CSV|*.CSV|Fichier texte |*.TXT|Tous les fichiers |*.*",
@@ -14,7 +16,7 @@ const TWindowCaptions kEnglishCaptions = {
     .BroadcastLabel = "IP Broadcast : ",
     .FilterLabel = "Filter (Start) : ",
     .DetectButton = "Detect",
-    .Columns = {"IP address", "MAC address (IP ARP)", "Description"},
+    .Columns = {kEnglishColumnCaptions[0], kEnglishColumnCaptions[1], kEnglishColumnCaptions[2]},
     .ExportEntry = "Export the list into CSV",
     .ExportDialogTitle = "List text export",
     .ExportDialogFilter = "CSV File|*.CSV|Text file |*.TXT|All |*.*",

@@ -7,26 +7,18 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "app/code_page.h"
+#include "discovery/csv_bytes.h"
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 
-bool NeedsQuoting(const QByteArray& field) {
-    return field.contains(';') || field.contains('"') || field.contains('\r') ||
-           field.contains('\n');
-}
-
-QByteArray Line(const TCsvLine& fields) {
-    QByteArray description = TextToOctets(fields[2]);
-    if (NeedsQuoting(description)) {
-        description = '"' + description.replace("\"", "\"\"") + '"';
-    }
-    return '"' + TextToOctets(fields[0]) + "\";\"" + TextToOctets(fields[1]) + "\";" + description +
-           kLineEnd;
+TCsvOctetLine Octets(const TCsvLine& fields) {
+    return {TextToOctets(fields[0]).toStdString(), TextToOctets(fields[1]).toStdString(),
+            TextToOctets(fields[2]).toStdString()};
 }
 
 QString SystemErrorText(int error) {
@@ -79,11 +71,12 @@ bool WriteAll(int descriptor, const QByteArray& bytes) {
 }  // namespace
 
 QByteArray BuildCsvBytes(const TCsvLine& header, const std::vector<TCsvLine>& rows) {
-    QByteArray bytes = Line(header);
+    std::vector<TCsvOctetLine> octetRows;
+    octetRows.reserve(rows.size());
     for (const TCsvLine& row : rows) {
-        bytes += Line(row);
+        octetRows.push_back(Octets(row));
     }
-    return bytes;
+    return QByteArray::fromStdString(::BuildCsvBytes(Octets(header), octetRows));
 }
 
 void WriteCsvFile(const QString& fileName, const QByteArray& bytes) {

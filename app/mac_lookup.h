@@ -3,7 +3,7 @@
 #include <QChar>
 #include <QString>
 
-#include "app/neighbour_table.h"
+#include "discovery/neighbour_table.h"
 
 // Six groups of two upper-case hexadecimal digits joined by `separator`: 00-1A-2B-3C-4D-5E.
 QString FormatMAC(const TMacAddress& octets, const QString& separator);

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <array>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -19,13 +21,15 @@
 #include "app/csv_export.h"
 #include "app/locale_text.h"
 #include "app/mac_lookup.h"
-#include "app/pos_no_case.h"
 #include "app/result_model.h"
 #include "app/row_compare.h"
 #include "app/save_dialog.h"
 #include "app/widgets/adv_edit.h"
 #include "app/widgets/adv_glow_button.h"
 #include "app/widgets/adv_popup_menu.h"
+#include "discovery/agent_reply.h"
+#include "discovery/discovery_request.h"
+#include "discovery/text_match.h"
 #include "snmp/snmp_info.h"
 #include "transport/socket_handle.h"
 #include "transport/text_encoding.h"
@@ -55,17 +59,8 @@ constexpr char kInitialBroadcast[] = "255.255.255.255";
 constexpr char kDetectPicture[] = ":/ferlune/detect.png";
 constexpr char kExportPicture[] = ":/ferlune/export.png";
 
-// The discovery request: an SNMP version 1 GetRequest for sysDescr.
-constexpr char kReadCommunity[] = "merlak";
-constexpr std::uint16_t kAgentPort = 161;
-constexpr std::int32_t kGetRequest = 0xA0;
-constexpr char kSysDescrOid[] = "1.3.6.1.2.1.1.1.0";
-constexpr std::int32_t kOctetString = 0x04;
-
 constexpr char kEndpointName[] = "IdUDPServer";
 constexpr QChar kMacSeparator = u'-';
-// Shown as a full stop wherever a description holds it.
-constexpr QChar kUnitSeparator = u'\x1F';
 
 constexpr char kExportExtension[] = "csv";
 constexpr char kExportProposedName[] = "SNMP";
@@ -80,19 +75,6 @@ std::u16string OctetsAsText(const std::string& octets) {
         text.push_back(static_cast<unsigned char>(octet));
     }
     return text;
-}
-
-// The text without its leading and trailing characters of code U+0020 or below.
-QString TrimControls(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] <= QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && text[last - 1] <= QLatin1Char(' ')) {
-        --last;
-    }
-    return text.mid(first, last - first);
 }
 
 void FillWithHighlight(QWidget& widget) {
@@ -177,10 +159,15 @@ void TFichePrincipale::CreateControls() {
         AdvPopupMenu1->addAction(QIcon(QString::fromLatin1(kExportPicture)), QString());
     connect(ExporterenCSV1, &QAction::triggered, this,
             [this] { Application().Guard([this] { ExporterenCSV1Click(); }); });
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        AdvPopupMenu1->popup(ListView1->viewport()->mapToGlobal(position));
-    });
+    // A right click on the column headers opens the list's menu as well.
+    const std::array<QAbstractItemView*, 2> menuAreas = {ListView1, ListView1->header()};
+    for (QAbstractItemView* area : menuAreas) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this,
+                [this, area](const QPoint& position) {
+                    AdvPopupMenu1->popup(area->viewport()->mapToGlobal(position));
+                });
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +198,9 @@ void TFichePrincipale::CreateEndpoint() {
 
 void TFichePrincipale::FormCreate() {
     IsFrench = IsFrenchLocale(GetLocaleText(kLocaleAbbreviatedLanguageName));
-    if (!IsFrench) {
+    if (IsFrench) {
+        Application().TranslateQtIntoFrench();
+    } else {
         English();
     }
     SNMPInfo = std::make_unique<TMySNMPInfo>(kReadCommunity, kAgentPort);
@@ -245,11 +234,8 @@ void TFichePrincipale::KeepDetectButtonAnchored() {
 }
 
 void TFichePrincipale::btnDetecterClick() {
-    SNMPInfo->Clear(kReadCommunity, "", 0);
-    SNMPInfo->Host = TextToOctets(EBroadcast->text()).toStdString();
-    SNMPInfo->PDUType = kGetRequest;
-    SNMPInfo->MIBAdd(kSysDescrOid, "", kOctetString);
-    const std::string request = SNMPInfo->EncodeBuf();
+    const std::string request =
+        EncodeDiscoveryRequest(*SNMPInfo, TextToOctets(EBroadcast->text()).toStdString());
     IdUDPServer->SetBroadcastEnabled(true);
     IdUDPServer->Send(EBroadcast->text().toStdString(), kAgentPort, OctetsAsText(request),
                       Get8BitEncoding(true));
@@ -260,18 +246,12 @@ void TFichePrincipale::btnDetecterClick() {
 
 void TFichePrincipale::IdUDPServerUDPRead(TIdUDPListenerThread&, const TIdBytes& AData,
                                           TIdSocketHandle& ABinding) {
-    SNMPInfo->Clear("", "", 0);
-    SNMPInfo->DecodeBuf(
-        std::string_view(reinterpret_cast<const char*>(AData.data()), AData.size()));
-    if (SNMPInfo->MIBOID.empty()) {
+    const std::optional<TAgentDescription> reply = ReadAgentDescription(
+        *SNMPInfo, std::string_view(reinterpret_cast<const char*>(AData.data()), AData.size()));
+    if (!reply || !PassesFilter(EFiltre->text().toStdU16String(), reply->Text)) {
         return;
     }
-    QString description = OctetsToText(SNMPInfo->GetValue(0));
-    description.replace(kUnitSeparator, QLatin1Char('.'));
-    const QString filter = TrimControls(EFiltre->text());
-    if (!filter.isEmpty() && PosNoCase(filter, description) == 0) {
-        return;
-    }
+    const QString description = QString::fromStdU16String(reply->Text);
     const QString address = QString::fromStdString(ABinding.PeerIP());
     ListItems->Append({address, GetMACFromIP(address, kMacSeparator), description});
     DeferListRepaint();

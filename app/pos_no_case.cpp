@@ -1,12 +1,7 @@
 #include "app/pos_no_case.h"
 
-#include "app/ascii_fold.h"
+#include "discovery/text_match.h"
 
 int PosNoCase(const QString& sought, const QString& searched) {
-    if (sought.isEmpty() || searched.isEmpty()) {
-        return 0;
-    }
-    const qsizetype index =
-        FoldAsciiLetters(searched).indexOf(FoldAsciiLetters(sought), 0, Qt::CaseSensitive);
-    return static_cast<int>(index + 1);
+    return ::PosNoCase(sought.toStdU16String(), searched.toStdU16String());
 }

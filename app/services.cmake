@@ -1,16 +1,12 @@
 # The window's services: code page, MAC lookup, ordering, export, locale and filter match.
 # Included by app/CMakeLists.txt, which adds APP_SERVICE_SOURCES to ferlune_app and links
 # APP_SERVICE_LIBRARIES.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(LIBMNL REQUIRED IMPORTED_TARGET libmnl)
-
 set(APP_SERVICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ascii_fold.cpp
     ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csv_export.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_lookup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/neighbour_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pos_no_case.cpp
     ${CMAKE_CURRENT_LIST_DIR}/row_compare.cpp)
-set(APP_SERVICE_LIBRARIES PkgConfig::LIBMNL)
+set(APP_SERVICE_LIBRARIES ferlune_discovery)

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kExtraAgents = 45;  // beside the lab's five that answer a broadcast: 50 in all
+constexpr int kExtraAgents = 44;  // beside the lab's six that answer a broadcast: 50 in all
 constexpr int kSwarmSize = 1000;
 constexpr int kRuns = 5;
 constexpr int kAgentsTimeoutMs = 15000;

@@ -8,6 +8,10 @@ packages=(
     build-essential cmake ninja-build pkgconf clang libclang-rt-14-dev
     # libraries
     qt6-base-dev libgl-dev libmnl-dev
+    # the scanner's options and JSON (header-only), and the MAC vendors' registries
+    libcli11-dev nlohmann-json3-dev ieee-data
+    # Qt's own dialogs and buttons in French, for French users
+    qt6-translations-l10n
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth

@@ -3,10 +3,11 @@
 // Writes BER octets at the end of a message buffer, for the codec's encoders.
 //
 // Items are opened with Begin and closed with End once their content is written: the length goes
-// in place then, so nested items need neither copies nor a second pass. The octets go straight
-// into the buffer's storage through raw pointers, and the buffer grows only when a write needs
-// more room than was set aside. The destructor cuts the buffer to what was written, so a caller
-// reads the buffer only once its writer is gone.
+// in place then, so nested items need neither copies nor a second pass. Every write claims its
+// octets first, and the claim grows the buffer when they do not fit, so the size set aside at the
+// start is only a hint: a wrong one costs a reallocation, never a write out of bounds. The
+// destructor cuts the buffer to what was written, so a caller reads the buffer only once its
+// writer is gone.
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "snmp/ber.h"
+#include "snmp/oid.h"
 
 class TBerWriter {
   public:
@@ -30,35 +32,12 @@ class TBerWriter {
     TBerWriter(const TBerWriter&) = delete;
     TBerWriter& operator=(const TBerWriter&) = delete;
 
-    // Room for `count` more octets at Next().
-    void Ensure(std::size_t count) {
-        if (static_cast<std::size_t>(end_ - next_) < count) {
-            Grow(count);
-        }
-    }
-    // Where the next octet goes; callers Ensure room first and Advance past what they wrote.
-    char* Next() { return next_; }
-    void Advance(std::size_t count) { next_ += count; }
-
-    void Octet(std::uint8_t octet) {
-        Ensure(1);
-        *next_++ = static_cast<char>(octet);
-    }
+    void Octet(std::uint8_t octet) { *Claim(1) = static_cast<char>(octet); }
 
     void Octets(std::string_view octets) {
-        Ensure(octets.size());
         if (!octets.empty()) {
-            std::memcpy(next_, octets.data(), octets.size());
-            next_ += octets.size();
+            std::memcpy(Claim(octets.size()), octets.data(), octets.size());
         }
-    }
-
-    // Big-endian octets of `value` without leading zero octets (0 gives one octet 00).
-    void MinimalOctets(std::uint64_t value) {
-        const std::size_t count = MinimalCount(value);
-        Ensure(count);
-        PutBigEndian(next_, value, count);
-        next_ += count;
     }
 
     // Length octets: one below 128, else 0x80 plus the count of the octets that follow.
@@ -84,15 +63,27 @@ class TBerWriter {
     // Counter, Gauge and TimeTicks content: the 32-bit pattern, with no sign octet.
     void UnsignedInt(std::int32_t value) { MinimalOctets(static_cast<std::uint32_t>(value)); }
 
+    // One OBJECT IDENTIFIER sub-identifier; a value of 0 takes one octet, like 1.
+    void SubId(std::uint32_t value) {
+        const auto count =
+            static_cast<std::size_t>((std::bit_width(value | 1U) + kSubIdBits - 1) / kSubIdBits);
+        char* const at = Claim(count);
+        for (std::size_t i = count; i > 0; --i) {
+            const auto more = i == count ? 0U : kMoreFollows;
+            at[i - 1] = static_cast<char>((value & 0x7F) | more);
+            value >>= kSubIdBits;
+        }
+    }
+
     // Opens an item and returns where it starts, for End.
     std::size_t Begin(std::int32_t tag) {
-        Ensure(2);
-        next_[0] = static_cast<char>(tag & 0xFF);
-        next_[1] = 0;  // room for a short-form length, widened by End when needed
-        next_ += 2;
+        char* const at = Claim(2);
+        at[0] = static_cast<char>(tag & 0xFF);
+        at[1] = 0;  // room for a short-form length, widened by End when needed
         return Used() - 2;
     }
 
+    // Closes the item that Begin returned `itemStart` for, with the length of all written since.
     void End(std::size_t itemStart) {
         const std::size_t length = Used() - itemStart - 2;
         if (length < kShortLengthLimit) {
@@ -100,12 +91,11 @@ class TBerWriter {
             return;
         }
         const std::size_t count = MinimalCount(length);
-        Ensure(count);
-        char* content = begin_ + itemStart + 2;
+        Claim(count);  // the content moves up by `count` to make room for the long form
+        char* const content = begin_ + itemStart + 2;
         std::memmove(content + count, content, length);
         begin_[itemStart + 1] = static_cast<char>(0x80 | count);
         PutBigEndian(content, length, count);
-        next_ += count;
     }
 
     void Item(std::string_view content, std::int32_t tag) {
@@ -117,11 +107,10 @@ class TBerWriter {
     void SignedIntItem(std::int32_t value, std::int32_t tag) {
         if (value >= 0 && value < 0x80) {
             // The usual case in a header: one content octet.
-            Ensure(3);
-            next_[0] = static_cast<char>(tag & 0xFF);
-            next_[1] = 1;
-            next_[2] = static_cast<char>(value);
-            next_ += 3;
+            char* const at = Claim(3);
+            at[0] = static_cast<char>(tag & 0xFF);
+            at[1] = 1;
+            at[2] = static_cast<char>(value);
             return;
         }
         const std::size_t item = Begin(tag);
@@ -130,6 +119,23 @@ class TBerWriter {
     }
 
   private:
+    // Big-endian octets of `value` without leading zero octets (0 gives one octet 00).
+    void MinimalOctets(std::uint64_t value) {
+        const std::size_t count = MinimalCount(value);
+        PutBigEndian(Claim(count), value, count);
+    }
+
+    // Every octet beyond those already written is reached through here: makes room for `count`
+    // octets, growing the buffer when they do not fit, and returns where they go.
+    char* Claim(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) < count) {
+            Grow(count);
+        }
+        char* const at = next_;
+        next_ += count;
+        return at;
+    }
+
     static std::size_t MinimalCount(std::uint64_t value) {
         return value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 7) / 8;
     }

@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "snmp/ber_writer.h"
+#include "snmp/dotted_number.h"
 #include "snmp/parse_integer.h"
 
 namespace {
 
-char LowOctet(std::string_view part) {
-    return static_cast<char>(static_cast<std::uint32_t>(ParseInteger(part, 0)) & 0xFF);
+std::uint8_t LowOctet(std::int32_t number) {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(number) & 0xFF);
 }
 
 }  // namespace
@@ -23,13 +24,9 @@ std::string IpTextToOctets(std::string_view text) {
 }
 
 void WriteIpTextToOctets(TBerWriter& writer, std::string_view text) {
-    writer.Ensure(kIpAddressOctets);
-    char* at = writer.Next();
     for (int i = 0; i < kIpAddressOctets - 1; ++i) {
-        const std::size_t dot = text.find('.');
-        at[i] = LowOctet(text.substr(0, dot));
-        text = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+        writer.Octet(LowOctet(TakeDottedNumber(text)));
     }
-    at[kIpAddressOctets - 1] = LowOctet(text);
-    writer.Advance(kIpAddressOctets);
+    // The last octet reads all that remains, dots included, as one number.
+    writer.Octet(LowOctet(ParseInteger(text, 0)));
 }

@@ -5,102 +5,21 @@
 #include <charconv>
 
 #include "snmp/ber_writer.h"
+#include "snmp/dotted_number.h"
 #include "snmp/octet_cursor.h"
-#include "snmp/parse_integer.h"
 
 namespace {
 
-// Base-128 groups carry seven bits each; the high bit flags that more follow.
-constexpr int kSubIdBits = 7;
-constexpr std::uint8_t kMoreFollows = 0x80;
+// 32 bits in groups of seven.
 constexpr std::size_t kMaxSubIdOctets = 5;
 // The first arc stops at 2 (joint-iso-itu-t), whose second arc has no bound.
 constexpr std::uint32_t kLastFirstArc = 2;
-// Up to nine decimal digits always fit in 31 bits.
-constexpr std::size_t kPlainArcDigits = 9;
 // A one-octet sub-identifier takes at most four characters ("127."); the first sub-identifier
 // and one cut by the end of the content take a few more.
 constexpr std::size_t kTextPerOctet = 4;
 constexpr std::size_t kTextSlack = 8;
 // Texts up to this size are built on the stack, so that the result is allocated only once.
 constexpr std::size_t kLocalTextRoom = 256;
-
-std::int32_t TakeArc(std::string_view& text) {
-    const std::size_t dot = text.find('.');
-    const std::int32_t arc = ParseInteger(text.substr(0, dot), 0);
-    text = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-    return arc;
-}
-
-// Writes one sub-identifier at `out`, which has room for kMaxSubIdOctets, and returns its end.
-char* PutSubId(char* out, std::uint32_t value) {
-    if (value < kMoreFollows) {
-        *out = static_cast<char>(value);
-        return out + 1;
-    }
-    std::size_t count = 2;
-    while (count < kMaxSubIdOctets && (value >> (kSubIdBits * count)) != 0) {
-        ++count;
-    }
-    for (std::size_t i = count; i > 0; --i) {
-        const auto more = i == count ? 0U : kMoreFollows;
-        out[i - 1] = static_cast<char>((value & 0x7F) | more);
-        value >>= kSubIdBits;
-    }
-    return out + count;
-}
-
-void WriteSubId(TBerWriter& writer, std::uint32_t value) {
-    writer.Ensure(kMaxSubIdOctets);
-    writer.Advance(static_cast<std::size_t>(PutSubId(writer.Next(), value) - writer.Next()));
-}
-
-// The usual OID text, digits and dots only with arcs of at most nine digits, in one pass over its
-// characters and without a range check. It reads the arcs exactly as TakeArc does: every piece
-// between dots is an arc, except an empty last piece after a dot, and missing first two arcs are
-// 0. Any other text writes nothing and gives false, for the arc-by-arc path.
-bool WritePlainOid(TBerWriter& writer, std::string_view text) {
-    // A piece of k digits takes at most k octets, an empty one 1 octet paired with its dot; the
-    // first two arcs together take at most kMaxSubIdOctets.
-    writer.Ensure(text.size() + kMaxSubIdOctets + 1);
-    char* const start = writer.Next();
-    char* out = start;
-    std::uint32_t firstArc = 0;
-    std::size_t index = 0;
-    const auto emit = [&](std::uint32_t arc) {
-        if (index == 0) {
-            firstArc = arc;
-        } else if (index == 1) {
-            out = PutSubId(out, firstArc * kArcsPerFirstSubId + arc);
-        } else {
-            out = PutSubId(out, arc);
-        }
-        ++index;
-    };
-    std::uint32_t value = 0;
-    std::size_t digits = 0;
-    for (const char c : text) {
-        if (c == '.') {
-            emit(value);
-            value = 0;
-            digits = 0;
-            continue;
-        }
-        const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
-        if (digit > 9 || ++digits > kPlainArcDigits) {
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    if (digits > 0 || text.empty()) {
-        emit(value);
-    }
-    while (index < 2) {
-        emit(0);
-    }
-    writer.Advance(static_cast<std::size_t>(out - start));
-    return true;
-}
 
 // Reads one sub-identifier from [at, last) and moves `at` past it. One cut by `last` ends as
 // though an octet 00 followed: one more shift, and `cut` is set.
@@ -156,7 +75,7 @@ std::string EncodeSubId(std::int32_t value) {
     std::string out;
     {
         TBerWriter writer(out, kMaxSubIdOctets);
-        WriteSubId(writer, static_cast<std::uint32_t>(value));
+        writer.SubId(static_cast<std::uint32_t>(value));
     }  // the writer cuts `out` to what it wrote
     return out;
 }
@@ -180,7 +99,7 @@ std::int32_t DecodeSubId(std::int32_t& position, std::string_view content) {
 
 std::int32_t TakeOidArc(std::string& text) {
     std::string_view rest = text;
-    const std::int32_t arc = TakeArc(rest);
+    const std::int32_t arc = TakeDottedNumber(rest);
     text.erase(0, text.size() - rest.size());
     return arc;
 }
@@ -195,14 +114,11 @@ std::string OidTextToBer(std::string_view text) {
 }
 
 void WriteOidTextToBer(TBerWriter& writer, std::string_view text) {
-    if (WritePlainOid(writer, text)) {
-        return;
-    }
-    const auto first = static_cast<std::uint32_t>(TakeArc(text));
-    const auto second = static_cast<std::uint32_t>(TakeArc(text));
-    WriteSubId(writer, first * kArcsPerFirstSubId + second);
+    const auto first = static_cast<std::uint32_t>(TakeDottedNumber(text));
+    const auto second = static_cast<std::uint32_t>(TakeDottedNumber(text));
+    writer.SubId(first * kArcsPerFirstSubId + second);
     while (!text.empty()) {
-        WriteSubId(writer, static_cast<std::uint32_t>(TakeArc(text)));
+        writer.SubId(static_cast<std::uint32_t>(TakeDottedNumber(text)));
     }
 }
 

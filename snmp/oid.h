@@ -11,6 +11,11 @@ class TBerWriter;
 // Arcs per first sub-identifier: the first two arcs a and b travel as 40 * a + b.
 inline constexpr std::uint32_t kArcsPerFirstSubId = 40;
 
+// Sub-identifiers travel in base 128: seven bits per octet, most significant group first, with
+// bit 7 set on every octet but the last.
+inline constexpr int kSubIdBits = 7;
+inline constexpr std::uint8_t kMoreFollows = 0x80;
+
 // One sub-identifier in base 128, most significant group first, bit 7 set on all octets but the
 // last. A negative argument is taken as its unsigned 32-bit pattern (five octets).
 std::string EncodeSubId(std::int32_t value);
@@ -21,12 +26,12 @@ std::string EncodeSubId(std::int32_t value);
 std::int32_t DecodeSubId(std::int32_t& position, std::string_view content);
 
 // Removes the next arc and its "." from `text` (all of it when there is no ".") and returns the
-// arc read with ParseInteger, 0 when empty or not a number.
+// arc, read as TakeDottedNumber reads it: 0 when empty or not a number.
 std::int32_t TakeOidArc(std::string& text);
 
 // Content octets of a dotted OID: 40 * a + b for the first two arcs (an exhausted text gives 0),
 // then one sub-identifier per further arc. The empty text gives 00. Arcs are read with
-// ParseInteger; a negative one is written as its unsigned 32-bit pattern.
+// TakeDottedNumber; a negative one is written as its unsigned 32-bit pattern.
 std::string OidTextToBer(std::string_view text);
 // The same octets written in place, for the codec's encoders.
 void WriteOidTextToBer(TBerWriter& writer, std::string_view text);

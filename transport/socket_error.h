@@ -5,8 +5,10 @@
 // Windows Sockets error codes as the transport reports them, whatever the platform's numbering.
 inline constexpr int Id_WSAEACCES = 10013;
 inline constexpr int Id_WSAEINVAL = 10022;
+inline constexpr int Id_WSAEWOULDBLOCK = 10035;
 inline constexpr int Id_WSAENOTSOCK = 10038;
 inline constexpr int Id_WSAEMSGSIZE = 10040;
+inline constexpr int Id_WSAENOBUFS = 10055;
 inline constexpr int Id_WSAHOST_NOT_FOUND = 11001;
 
 // Result of LookupErrorToSocketError for a lookup that failed in the system (EAI_SYSTEM).

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -18,6 +19,21 @@ const QByteArray kFrenchHeaderLine =
     "\"Adresse IP\";"            // field 1, quoted
     "\"Adresse MAC (IP ARP)\";"  // field 2, quoted
     "Description\r\n";           // field 3, bare; every line ends with CR LF
+
+// The file's bytes for a list of one row that holds `description`.
+QByteArray ExportOfDescription(std::u16string_view description) {
+    const TCsvLine row = {
+        QStringLiteral("10.0.0.1"), QString(),
+        QString::fromUtf16(description.data(), static_cast<qsizetype>(description.size()))};
+    return BuildCsvBytes(kFrenchHeader, {row});
+}
+
+QByteArray ExpectedWithDescriptionField(std::string_view field) {
+    return kFrenchHeaderLine +
+           "\"10.0.0.1\";"  // address
+           "\"\";"          // MAC text
+           + QByteArray(field.data(), static_cast<qsizetype>(field.size())) + "\r\n";
+}
 
 TEST(CsvExport, EmptyListGivesTheHeaderAlone) {
     EXPECT_EQ(BuildCsvBytes(kFrenchHeader, {}), kFrenchHeaderLine);
@@ -61,13 +77,35 @@ TEST(CsvExport, DescriptionIsQuotedOnlyWhenItWouldBreakTheLine) {
         {u"\u001F.", "\x1F."},     // other control characters are no separators
     };
     for (const auto& c : cases) {
-        const TCsvLine row = {QStringLiteral("10.0.0.1"), QString(),
-                              QString::fromUtf16(c.description)};
-        const QByteArray expected = kFrenchHeaderLine +
-                                    "\"10.0.0.1\";"  // address
-                                    "\"\";"          // MAC text
-                                    + QByteArray(c.field) + "\r\n";
-        EXPECT_EQ(BuildCsvBytes(kFrenchHeader, {row}), expected) << c.field;
+        EXPECT_EQ(ExportOfDescription(c.description), ExpectedWithDescriptionField(c.field))
+            << c.field;
+    }
+}
+
+TEST(CsvExport, DescriptionThatASpreadsheetWouldRunIsMarkedAsText) {
+    const struct {
+        std::u16string_view description;
+        std::string_view field;
+    } cases[] = {
+        {u"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},  // quoted: inside
+        {u"=1+2", "'=1+2"},
+        {u"+33 1 23", "'+33 1 23"},
+        {u"-2+3", "'-2+3"},
+        {u"@SUM(A1)", "'@SUM(A1)"},
+        {u"\tcmd", "'\tcmd"},
+        {u"\r=1", "\"'\r=1\""},   // a CR quotes the field as well
+        {u"=a;b", "\"'=a;b\""},   // the semicolon keeps it quoted
+        {u"\uFF1D1+2", "'=1+2"},  // a full-width "=" becomes "=" in the file
+        {u"'=1", "'=1"},          // already text to a spreadsheet
+        {u"a=1", "a=1"},          // only the first character counts
+        {u" =1", " =1"},
+        {u"\n=1", "\"\n=1\""},
+        {u"", ""},
+        {std::u16string_view(u"\0=1", 3), std::string_view("\0=1", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExportOfDescription(c.description), ExpectedWithDescriptionField(c.field))
+            << c.field;
     }
 }
 

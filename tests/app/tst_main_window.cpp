@@ -1,14 +1,19 @@
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,8 +44,10 @@
 
 namespace {
 
-// Run as a child with this argument, the test prints the captions that the locale chose.
+// Run as a child with one of these arguments, the test prints the captions that the locale chose,
+// or the texts that Qt itself writes on the export's dialogs and on an edit box's menu.
 constexpr char kPrintCaptions[] = "--print-captions";
+constexpr char kPrintQtTexts[] = "--print-qt-texts";
 constexpr int kWaitMs = 20000;
 constexpr std::uint16_t kAgentPort = 161;
 
@@ -85,6 +92,79 @@ QStringList CaptionsOf(TFichePrincipale& window) {
     return captions;
 }
 
+// Answers the next modal dialog of that kind that opens, from inside its own loop.
+template <typename Dialog>
+void AnswerNextModal(QObject* context, std::function<void(Dialog&)> answer) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            answer(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+// As the user would: the full path typed over the proposed name, then Save.
+void ChooseFile(QFileDialog& dialog, const QString& path) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        dialog.reject();
+        return;
+    }
+    name->setText(path);
+    static_cast<QDialog&>(dialog).accept();
+}
+
+QStringList ButtonTexts(const QList<QAbstractButton*>& buttons) {
+    QStringList texts;
+    for (const QAbstractButton* button : buttons) {
+        texts << button->text();
+    }
+    return texts;
+}
+
+// Of the child named `name`: a label's text, else a button box's buttons, else the tool tip.
+QStringList ChildTexts(const QWidget& parent, const char* name) {
+    const auto* child = parent.findChild<QWidget*>(QLatin1String(name));
+    if (child == nullptr) {
+        return {QStringLiteral("<no %1>").arg(QLatin1String(name))};
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(child)) {
+        return {label->text()};
+    }
+    if (const auto* buttons = qobject_cast<const QDialogButtonBox*>(child)) {
+        return ButtonTexts(buttons->buttons());
+    }
+    return {child->toolTip()};
+}
+
+// The save dialog's labels, tool tips and buttons, then the columns of its detailed file list.
+QStringList QtTextsOf(const QFileDialog& dialog) {
+    QStringList texts;
+    for (const char* name :
+         {"lookInLabel", "fileNameLabel", "fileTypeLabel", "backButton", "forwardButton",
+          "toParentButton", "newFolderButton", "listModeButton", "detailModeButton", "buttonBox"}) {
+        texts << ChildTexts(dialog, name);
+    }
+    const auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    for (int column = 0; files != nullptr && column < files->model()->columnCount(); ++column) {
+        texts << files->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return texts;
+}
+
+QStringList MenuTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
+        }
+    }
+    return texts;
+}
+
 int PrintCaptions(int argc, char** argv) {
     TApplication application(argc, argv);
     TFichePrincipale window;
@@ -92,17 +172,31 @@ int PrintCaptions(int argc, char** argv) {
     return 0;
 }
 
-// Answers the next save dialog that opens, from inside its own loop.
-void AnswerSaveDialog(QObject* context, std::function<void(QFileDialog&)> answer) {
-    auto* poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            answer(*dialog);
-        }
+constexpr char kUncreatableFile[] = "/nonexistent-ferlune-folder/liste.csv";
+// The error box's text for it, up to the system's reason, which the C library gives in the
+// locale's language.
+constexpr char kUncreatableFileMessage[] =
+    "Impossible de créer le fichier \"/nonexistent-ferlune-folder/liste.csv\"";
+
+// An export into a folder that does not exist, through the real save dialog and error box.
+int PrintQtTexts(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TFichePrincipale window;
+    QStringList texts;
+    AnswerNextModal<QFileDialog>(&window, [&texts](QFileDialog& dialog) {
+        texts << QtTextsOf(dialog);
+        ChooseFile(dialog, QString::fromLatin1(kUncreatableFile));
     });
-    poll->start(10);
+    AnswerNextModal<QMessageBox>(&window, [&texts](QMessageBox& box) {
+        texts << box.text().left(QString::fromUtf8(kUncreatableFileMessage).size())
+              << ButtonTexts(box.buttons());
+        box.close();
+    });
+    window.ExporterenCSV1->trigger();
+    const std::unique_ptr<QMenu> editMenu(window.EFiltre->createStandardContextMenu());
+    texts << MenuTexts(*editMenu);
+    std::fputs(texts.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return 0;
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -151,6 +245,25 @@ class TstMainWindow : public QObject {
         return addresses;
     }
 
+    // Runs this test's executable as a child under `locale` with `argument`, which prints a text
+    // per line.
+    void ExpectChildPrints(const QString& locale, const char* argument,
+                           const QStringList& expected) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_MESSAGES"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(argument)});
+        QVERIFY2(child.waitForFinished(kWaitMs), qPrintable(child.errorString()));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')),
+                 expected);
+    }
+
   private slots:
     void init() {
         FShown.clear();
@@ -193,19 +306,52 @@ class TstMainWindow : public QObject {
                                   "List text export", "CSV File|*.CSV|Text file |*.TXT|All |*.*"}) +
             same;
 
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANG", "LANGUAGE", "LC_MESSAGES"}) {
-            environment.remove(QString::fromLatin1(name));
+        ExpectChildPrints(locale, kPrintCaptions, expected);
+    }
+
+    // Qt has German texts of its own, but a German user's window is English, and so is Qt then.
+    void qtTextsFollowTheLanguage_data() { captionsFollowTheLocale_data(); }
+    void qtTextsFollowTheLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(bool, french);
+        const struct {
+            const char* french;
+            const char* english;
+        } texts[] = {
+            {"Voir dans :", "Look in:"},  // the save dialog's labels
+            {"&Nom de fichier :", "File &name:"},
+            {"Fichiers de type :", "Files of type:"},
+            {"Précédent", "Back"},  // its tool buttons' tips
+            {"Suivant", "Forward"},
+            {"Dossier parent", "Parent Directory"},
+            {"Créer un nouveau dossier", "Create New Folder"},
+            {"Vue en liste", "List View"},
+            {"Vue détaillée", "Detail View"},
+            {"Enregistrer", "&Save"},  // its buttons
+            {"Annuler", "Cancel"},
+            {"Nom", "Name"},  // its file list's columns
+            {"Taille", "Size"},
+            {"Type", "Type"},
+            {"Dernière modification", "Date Modified"},
+            {kUncreatableFileMessage, kUncreatableFileMessage},  // the error box, always French
+            {"OK", "OK"},
+            {"&Annuler\tCtrl+Z", "&Undo\tCtrl+Z"},  // an edit box's context menu
+            {"&Rétablir\tCtrl+Y", "&Redo\tCtrl+Y"},
+            {"Co&uper\tCtrl+X", "Cu&t\tCtrl+X"},
+            {"Cop&ier\tCtrl+C", "&Copy\tCtrl+C"},
+            {"Co&ller\tCtrl+V", "&Paste\tCtrl+V"},
+            {"Supprimer", "Delete"},
+            {"Tout sélectionner\tCtrl+A", "Select All\tCtrl+A"},
+        };
+        QStringList expected;
+        for (const auto& text : texts) {
+            expected << QString::fromUtf8(french ? text.french : text.english);
         }
-        environment.insert(QStringLiteral("LC_ALL"), locale);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kPrintCaptions)});
-        QVERIFY2(child.waitForFinished(kWaitMs), qPrintable(child.errorString()));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 child.readAllStandardError().constData());
-        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')),
-                 expected);
+        QVERIFY2(!french || QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                          QStringLiteral("/qtbase_fr.qm")),
+                 "Qt's French translations are missing (Debian: qt6-translations-l10n)");
+
+        ExpectChildPrints(locale, kPrintQtTexts, expected);
     }
 
     void layoutFollowsTheWindowWidth() {
@@ -245,13 +391,25 @@ class TstMainWindow : public QObject {
         QCOMPARE(header->sectionSize(2), description + 200);
     }
 
+    void rightClickOpensTheStyledMenu_data() {
+        QTest::addColumn<bool>("onHeader");
+        QTest::newRow("list") << false;
+        QTest::newRow("column header") << true;
+    }
     void rightClickOpensTheStyledMenu() {
+        QFETCH(bool, onHeader);
         // What the window system delivers on a right click; QTest's clicks do not make one.
-        QWidget* viewport = FWindow->ListView1->viewport();
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                     viewport->mapToGlobal(QPoint(20, 20)));
+        QAbstractItemView* area = FWindow->ListView1;
+        if (onHeader) {
+            area = FWindow->ListView1->header();
+        }
+        QWidget* viewport = area->viewport();
+        const QPoint position = viewport->rect().center();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, position,
+                                     viewport->mapToGlobal(position));
         QApplication::sendEvent(viewport, &rightClick);
         QTRY_VERIFY(FWindow->AdvPopupMenu1->isVisible());
+        QCOMPARE(FWindow->AdvPopupMenu1->pos(), viewport->mapToGlobal(position));
         QCOMPARE(FWindow->AdvPopupMenu1->actions(), QList<QAction*>{FWindow->ExporterenCSV1});
         QCOMPARE(FWindow->AdvPopupMenu1->font().family(), QStringLiteral("Segoe UI"));
         QCOMPARE(FWindow->AdvPopupMenu1->font().pointSize(), 9);
@@ -411,12 +569,14 @@ class TstMainWindow : public QObject {
         rows.Append({"10.0.0.10", "", "Imprimante étage 2"});
         rows.Append({"192.168.1.20", "0A-0B-0C-0D-0E-0F", "a;b \"c\""});
         rows.Append({"192.168.1.100", "", "Ω ā €"});
+        rows.Append({"10.0.0.11", "", "=HYPERLINK(\"http://x\";\"y\")"});
         ClickHeader(0);
+        const QStringList shown = Dump(rows);
 
         // title, save mode, filters, selected filter, default suffix, no overwrite question,
         // proposed name
         QStringList settings;
-        AnswerSaveDialog(this, [&](QFileDialog& dialog) {
+        AnswerNextModal<QFileDialog>(this, [&](QFileDialog& dialog) {
             settings << dialog.windowTitle()
                      << (dialog.acceptMode() == QFileDialog::AcceptSave ? "save" : "open")
                      << dialog.nameFilters().join(";;") << dialog.selectedNameFilter()
@@ -424,14 +584,7 @@ class TstMainWindow : public QObject {
                      << (dialog.testOption(QFileDialog::DontConfirmOverwrite) ? "replace"
                                                                               : "confirm")
                      << QFileInfo(dialog.selectedFiles().value(0)).completeBaseName();
-            // As the user would: the full path typed over the proposed name, then Save.
-            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr) {
-                dialog.reject();
-                return;
-            }
-            name->setText(path);
-            static_cast<QDialog&>(dialog).accept();
+            ChooseFile(dialog, path);
         });
         FWindow->ExporterenCSV1->trigger();
         QCOMPARE(settings,
@@ -443,10 +596,12 @@ class TstMainWindow : public QObject {
         const char expected[] =
             "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"  // header, captions
             "\"10.0.0.10\";\"\";Imprimante \xE9tage 2\r\n"             // sorted by address
+            "\"10.0.0.11\";\"\";\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"\r\n"  // as text
             "\"10.0.0.9\";\"00-1A-2B-3C-4D-5E\";Cisco IOS Software\r\n"
             "\"192.168.1.100\";\"\";? a \x80\r\n"  // best fit, default char
             "\"192.168.1.20\";\"0A-0B-0C-0D-0E-0F\";\"a;b \"\"c\"\"\"\r\n";  // kept whole
         QCOMPARE(ReadFile(path), QByteArray(expected));
+        QCOMPARE(Dump(rows), shown);
     }
 
     void cancelledExportWritesNothing() {
@@ -454,7 +609,7 @@ class TstMainWindow : public QObject {
         QVERIFY(folder.isValid());
         const QString workingFolder = QDir::currentPath();
         QDir::setCurrent(folder.path());
-        AnswerSaveDialog(this, [&](QFileDialog& dialog) {
+        AnswerNextModal<QFileDialog>(this, [&](QFileDialog& dialog) {
             dialog.setDirectory(folder.path());
             dialog.reject();
         });
@@ -520,6 +675,9 @@ class TstMainWindow : public QObject {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kPrintCaptions) == 0) {
         return PrintCaptions(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kPrintQtTexts) == 0) {
+        return PrintQtTexts(argc, argv);
     }
     gPrivateNetworkFailure = EnterPrivateNetwork();
     TApplication application(argc, argv);

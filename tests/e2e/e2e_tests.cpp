@@ -272,7 +272,8 @@ void EndToEndTest::request_isOneDatagramOfFortyOctets() {
 void EndToEndTest::limitedBroadcast_listsEveryAnsweringAgent() {
     detect(kLimitedBroadcast);
     // Every agent with the community on the manager's link; neither the one with another
-    // community nor the one behind the router.
+    // community, the SNMPv3-only one, those behind the router nor those on the manager's second
+    // link.
     QVERIFY(waitForRows(expectedLanRows().size()));
     QCOMPARE(dump(rows()), dump(expectedLanRows()));
 }
@@ -289,7 +290,10 @@ void EndToEndTest::subnetBroadcast_listsNoAgentOfThisKind() {
 void EndToEndTest::filter_keepsOutNonMatchingReplies_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("listed");
-    const QStringList all{"a1", "a2", "a3", "a4", "a5"};
+    QStringList all;
+    for (const LabHost& agent : lab_.agents(LabHost::Reach::Lan)) {
+        all << QString::fromStdString(agent.name);
+    }
     QTest::newRow("empty") << "" << all;
     QTest::newRow("spaces and a tab only") << "  \t " << all;
     QTest::newRow("other case, at the start") << "cisco" << QStringList{"a5"};
@@ -349,10 +353,11 @@ void EndToEndTest::macs_comeFromOwnResolution_afterNeighbourFlush() {
 void EndToEndTest::sortAndExport_onRealRows_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("address") << 0 << QStringList{"a1", "a2", "a3", "a4", "a5"};
-    QTest::newRow("MAC") << 1 << QStringList{"a1", "a2", "a3", "a4", "a5"};
-    // Cisco, Ferlune, Imprimante, Onduleur, Switch.
-    QTest::newRow("description") << 2 << QStringList{"a5", "a1", "a3", "a4", "a2"};
+    QTest::newRow("address") << 0 << QStringList{"a1", "a2", "a3", "a4", "a5", "a7"};
+    // 00-00-0C-... before the lab's own 02-00-00-...
+    QTest::newRow("MAC") << 1 << QStringList{"a7", "a1", "a2", "a3", "a4", "a5"};
+    // Cisco, Commutateur, Ferlune, Imprimante, Onduleur, Switch.
+    QTest::newRow("description") << 2 << QStringList{"a5", "a7", "a1", "a3", "a4", "a2"};
 }
 
 void EndToEndTest::sortAndExport_onRealRows() {

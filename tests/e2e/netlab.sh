@@ -8,16 +8,30 @@
 #   netlab.sh get <prefix> <netns> <address> [community]
 #                             one snmpget of sysDescr from inside <netns>
 #
-# Topology (every namespace is named <prefix>-<name>):
+# Topology (every namespace is named <prefix>-<name>; one bridge per subnet, all three in "sw"):
 #
-#   mgr 198.18.0.2 ──┐
-#   a1..a6 .11-.16 ──┤ br0 in "sw"
-#   nz 198.18.0.99 ──┤
-#   rt 198.18.0.1 ───┘   rt 198.18.1.1 ── r1 198.18.1.11
+#   mgr  198.18.0.2 ───┐
+#   a1..a8 .11-.18 ────┤ br0
+#   nz   198.18.0.99 ──┤
+#   rt   198.18.0.1 ───┘   rt2 198.18.1.1 (rt's eth1) ──┐
+#                          r1  198.18.1.11 ─────────────┤ br1
+#                          r2  198.18.1.12 ─────────────┘
+#   mgr2 198.18.2.2 (mgr's eth1) ──┐
+#   l1   198.18.2.11 ──────────────┤ br2
+#   l2   198.18.2.12 ──────────────┘
 #
-# mgr runs the program under test; a1..a5 and r1 run an agent with the community "merlak",
-# a6 one with another community; nz runs no agent and sends the faults; rt forwards between
-# the two subnets. Every interface has a fixed MAC address.
+# mgr runs the program under test. Agents answering the community "merlak": a1..a5 and a7 on the
+# manager's LAN, r1 and r2 behind the router, l1 and l2 on the manager's second link. a6 answers
+# another community only; a8 has neither community nor user and answers SNMPv3 engine discovery
+# only. nz runs no agent and sends the faults; rt forwards between the LAN and the routed subnet,
+# and nothing is routed to or from the second link. A limited broadcast from mgr leaves by its
+# default route, so it reaches the LAN only.
+#
+# Every interface has a fixed MAC address: 02:00:00:00:<group>:<host>, the group being 00 for the
+# LAN, 01 for the routed subnet, 02 for the bench agents, 03 for the swarm and 04 for the second
+# link; except a7 (MA-L 00-00-0C), l1 (MA-M 64-62-66-5) and l2 (MA-S 70-B3-D5-F2-F), registered
+# prefixes whose owner the IEEE files name. Agents with an engine ID in the table use that one;
+# the others make up their own at start.
 #
 # For benchmarks: "agents N" adds N plain agents b1..bN (198.18.0.101 on, N <= 100); "swarm N"
 # adds a host sm (198.18.0.250) that also owns N addresses of 198.18.4.0/22 from 198.18.4.1 on
@@ -33,24 +47,36 @@ set -Eeuo pipefail
 readonly SNMPD=/usr/sbin/snmpd
 readonly LAN=198.18.0
 readonly WAN=198.18.1
+readonly LAN2=198.18.2
 
-# role name address mac community reach description (printf escapes)
-# reach: lan answers a broadcast on the bridge, routed answers unicast through rt only,
-# none never answers the community "merlak".
+# role name address mac community reach engine description (printf escapes)
+# reach: lan answers a broadcast on the manager's LAN, routed answers unicast through rt only,
+# lan2 answers a broadcast on the manager's second link, v3only answers SNMPv3 engine discovery
+# only, none never answers the community "merlak". engine: the agent's engine ID in hexadecimal
+# (RFC 3411: enterprise 8072, then the format: 1 IPv4, 2 IPv6, 3 MAC, 4 text, 5 octets), or -.
 readonly HOSTS=(
-    "manager mgr $LAN.2 02:00:00:00:00:f0 - - -"
-    "router rt $LAN.1 02:00:00:00:00:fe - - -"
-    "agent a1 $LAN.11 02:00:00:00:00:01 merlak lan Ferlune lab agent 1\\r\\nLinux 6.1 x86_64"
-    "agent a2 $LAN.12 02:00:00:00:00:02 merlak lan Switch \"Nord\"; baie 2"
-    "agent a3 $LAN.13 02:00:00:00:00:03 merlak lan Imprimante du caf\\xe9"
-    "agent a4 $LAN.14 02:00:00:00:00:04 merlak lan Onduleur\\x1fsalle B"
-    "agent a5 $LAN.15 02:00:00:00:00:05 merlak lan Cisco IOS Software, C2960 Software"
-    "agent a6 $LAN.16 02:00:00:00:00:06 autre none Agent with another community"
-    "noise nz $LAN.99 02:00:00:00:00:99 - - -"
-    "agent r1 $WAN.11 02:00:00:00:01:11 merlak routed Routed agent behind rt"
+    "manager mgr $LAN.2 02:00:00:00:00:f0 - - - -"
+    "router rt $LAN.1 02:00:00:00:00:fe - - - -"
+    "agent a1 $LAN.11 02:00:00:00:00:01 merlak lan - Ferlune lab agent 1\\r\\nLinux 6.1 x86_64"
+    "agent a2 $LAN.12 02:00:00:00:00:02 merlak lan - Switch \"Nord\"; baie 2"
+    "agent a3 $LAN.13 02:00:00:00:00:03 merlak lan - Imprimante du caf\\xe9"
+    "agent a4 $LAN.14 02:00:00:00:00:04 merlak lan - Onduleur\\x1fsalle B"
+    "agent a5 $LAN.15 02:00:00:00:00:05 merlak lan - Cisco IOS Software, C2960 Software"
+    "agent a6 $LAN.16 02:00:00:00:00:06 autre none - Agent with another community"
+    "agent a7 $LAN.17 00:00:0c:00:00:07 merlak lan 80001f88046665726c756e652d6137 Commutateur du 3e etage"
+    "agent a8 $LAN.18 02:00:00:00:00:08 - v3only 80001f8803020000000008 Agent for SNMPv3 only"
+    "noise nz $LAN.99 02:00:00:00:00:99 - - - -"
+    "agent r1 $WAN.11 02:00:00:00:01:11 merlak routed - Routed agent behind rt"
+    "agent r2 $WAN.12 02:00:00:00:01:12 merlak routed 80001f8801c612010c Second routed agent"
+    "agent l1 $LAN2.11 64:62:66:50:00:11 merlak lan2 80001f880220010db8000000000000000000000011 Agent 1 on the second link"
+    "agent l2 $LAN2.12 70:b3:d5:f2:f0:12 merlak lan2 80001f8805000102030405060708 Agent 2 on the second link"
 )
 readonly ROUTER_WAN_ADDRESS=$WAN.1
-readonly ROUTER_WAN_MAC=02:00:00:00:01:fe
+# role name host address mac: the second interface, eth1, of a host above.
+readonly SECOND_INTERFACES=(
+    "router rt2 rt $ROUTER_WAN_ADDRESS 02:00:00:00:01:fe"
+    "manager mgr2 mgr $LAN2.2 02:00:00:00:04:f0"
+)
 readonly MAX_EXTRA_AGENTS=100
 readonly MAX_SWARM=1000
 readonly SWARM_NET=198.18.4.0/22
@@ -95,26 +121,41 @@ make_namespace() {
     ip -n "$ns" link set lo up
 }
 
-# A veth from the bridge to eth<n> of a namespace, created inside the namespaces only.
+# The bridge of the subnet that an address belongs to.
+bridge_of() {
+    case ${1%.*} in
+        "$LAN") echo br0 ;;
+        "$WAN") echo br1 ;;
+        "$LAN2") echo br2 ;;
+        *) return 1 ;;
+    esac
+}
+
+# A veth from the bridge of its subnet to <ifname> of a namespace, created inside the namespaces
+# only.
 plug() {
-    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 address=$6
+    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 address=$6 bridge
+    bridge=$(bridge_of "$address")
     ip -n "$prefix-sw" link add "$port" type veth peer name "$ifname" netns "$ns"
-    ip -n "$prefix-sw" link set "$port" master br0 up
+    ip -n "$prefix-sw" link set "$port" master "$bridge" up
     ip -n "$ns" link set "$ifname" address "$mac"
     ip -n "$ns" addr add "$address/24" dev "$ifname"
     ip -n "$ns" link set "$ifname" up
 }
 
+# Without a community the agent answers no SNMPv1 or SNMPv2c request at all; having no user
+# either, it still answers the engine discovery of SNMPv3 with a Report.
 start_agent() {
-    local prefix=$1 name=$2 community=$3 hex=$4 dir
+    local prefix=$1 name=$2 community=$3 engine=$4 hex=$5 dir
     dir="$(lab_dir "$prefix")/$name"
     mkdir -p "$dir/state"
-    cat >"$dir/snmpd.conf" <<EOF
-[snmp] persistentDir $dir/state
-agentAddress udp:161
-rocommunity $community
-override 1.3.6.1.2.1.1.1.0 octet_str 0x$hex
-EOF
+    {
+        echo "[snmp] persistentDir $dir/state"
+        echo "agentAddress udp:161"
+        [[ $community == - ]] || echo "rocommunity $community"
+        [[ $engine == - ]] || echo "exactEngineID 0x$engine"
+        echo "override 1.3.6.1.2.1.1.1.0 octet_str 0x$hex"
+    } >"$dir/snmpd.conf"
     SNMP_PERSISTENT_DIR="$dir/state" MIBS='' ip netns exec "$prefix-$name" \
         setsid "$SNMPD" -f -Lf "$dir/snmpd.log" -C -c "$dir/snmpd.conf" -p "$dir/snmpd.pid" \
         </dev/null >/dev/null 2>&1 &
@@ -148,33 +189,39 @@ swarm_address() {
     echo "198.18.$((4 + n / 256)).$((n % 256))"
 }
 
+# One line of lab.tsv.
+record() {
+    local dir=$1
+    shift
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$dir/lab.tsv"
+}
+
 add_host() {
-    local prefix=$1 dir=$2 role=$3 name=$4 address=$5 mac=$6 community=$7 reach=$8 description=$9
-    local hex=-
+    local prefix=$1 dir=$2 role=$3 name=$4 address=$5 mac=$6 community=$7 reach=$8 engine=$9
+    local description=${10} hex=-
     make_namespace "$prefix-$name"
-    if [[ $name == r1 ]]; then
-        ip -n "$prefix-rt" link add eth1 type veth peer name eth0 netns "$prefix-r1"
-        ip -n "$prefix-rt" link set eth1 address "$ROUTER_WAN_MAC"
-        ip -n "$prefix-rt" addr add "$ROUTER_WAN_ADDRESS/24" dev eth1
-        ip -n "$prefix-rt" link set eth1 up
-        ip -n "$prefix-r1" link set eth0 address "$mac"
-        ip -n "$prefix-r1" addr add "$address/24" dev eth0
-        ip -n "$prefix-r1" link set eth0 up
-        ip -n "$prefix-r1" route add default via "$ROUTER_WAN_ADDRESS"
-    else
-        plug "$prefix" "$name" "$prefix-$name" eth0 "$mac" "$address"
+    plug "$prefix" "$name" "$prefix-$name" eth0 "$mac" "$address"
+    if [[ $reach == routed ]]; then
+        ip -n "$prefix-$name" route add default via "$ROUTER_WAN_ADDRESS"
     fi
     if [[ $role == agent ]]; then
         hex=$(description_hex "$description")
-        start_agent "$prefix" "$name" "$community" "$hex"
+        start_agent "$prefix" "$name" "$community" "$engine" "$hex"
     fi
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$role" "$name" "$prefix-$name" "$address" \
-        "$mac" "$community" "$reach" "$hex" >>"$dir/lab.tsv"
+    record "$dir" "$role" "$name" "$prefix-$name" "$address" "$mac" "$community" "$reach" "$hex" \
+        "$engine"
+}
+
+# eth1 of a host already built, with a line of its own in lab.tsv.
+add_second_interface() {
+    local prefix=$1 dir=$2 role=$3 name=$4 host=$5 address=$6 mac=$7
+    plug "$prefix" "$name" "$prefix-$host" eth1 "$mac" "$address"
+    record "$dir" "$role" "$name" "$prefix-$host" "$address" "$mac" - - - -
 }
 
 add_swarm() {
     local prefix=$1 dir=$2 count=$3 i
-    add_host "$prefix" "$dir" swarm sm "$LAN.250" 02:00:00:00:03:00 - lan -
+    add_host "$prefix" "$dir" swarm sm "$LAN.250" 02:00:00:00:03:00 - lan - -
     for ((i = 1; i <= count; i++)); do
         echo "address add $(swarm_address "$i")/22 dev eth0"
     done | ip -n "$prefix-sm" -batch -
@@ -183,7 +230,8 @@ add_swarm() {
 }
 
 up() {
-    local prefix=$1 extra=0 swarm=0 dir h role name address mac community reach description i
+    local prefix=$1 extra=0 swarm=0 dir h role name host address mac community reach engine
+    local description i bridge
     local agents=()
     shift
     while (($# >= 2)); do
@@ -205,26 +253,34 @@ up() {
     mkdir -p "$dir"
 
     make_namespace "$prefix-sw"
-    ip -n "$prefix-sw" link add br0 type bridge
-    ip -n "$prefix-sw" link set br0 up
+    for bridge in br0 br1 br2; do
+        ip -n "$prefix-sw" link add "$bridge" type bridge
+        ip -n "$prefix-sw" link set "$bridge" up
+    done
 
-    printf '# role\tname\tnetns\taddress\tmac\tcommunity\treach\tdescription_hex\n' >"$dir/lab.tsv"
+    printf '# role\tname\tnetns\taddress\tmac\tcommunity\treach\tdescription_hex\tengine_id\n' \
+        >"$dir/lab.tsv"
     for h in "${HOSTS[@]}"; do
-        read -r role name address mac community reach description <<<"$h"
+        read -r role name address mac community reach engine description <<<"$h"
         add_host "$prefix" "$dir" "$role" "$name" "$address" "$mac" "$community" "$reach" \
-            "$description"
+            "$engine" "$description"
         if [[ $role == agent ]]; then
             agents+=("$name")
         fi
     done
+    for h in "${SECOND_INTERFACES[@]}"; do
+        read -r role name host address mac <<<"$h"
+        add_second_interface "$prefix" "$dir" "$role" "$name" "$host" "$address" "$mac"
+    done
     for ((i = 1; i <= extra; i++)); do
         add_host "$prefix" "$dir" agent "b$i" "$LAN.$((100 + i))" \
-            "$(printf '02:00:00:00:02:%02x' "$i")" merlak lan "Bench agent $i"
+            "$(printf '02:00:00:00:02:%02x' "$i")" merlak lan - "Bench agent $i"
         agents+=("b$i")
     done
     ip netns exec "$prefix-rt" sysctl -qw net.ipv4.ip_forward=1
-    # The manager reaches the second subnet through rt. Its default route, also through rt,
-    # carries the limited broadcast 255.255.255.255; rt has no route further out.
+    # The manager reaches the routed subnet through rt. Its default route, also through rt,
+    # carries the limited broadcast 255.255.255.255; rt has no route further out, nor to the
+    # manager's second link.
     ip -n "$prefix-mgr" route add "$WAN.0/24" via "$LAN.1"
     ip -n "$prefix-mgr" route add default via "$LAN.1"
     ((swarm == 0)) || add_swarm "$prefix" "$dir" "$swarm"

@@ -49,10 +49,9 @@ LabHost::Role roleOf(const std::string& text) {
 
 LabHost::Reach reachOf(const std::string& text) {
     static const std::map<std::string, LabHost::Reach> reaches{
-        {"lan", LabHost::Reach::Lan},
-        {"routed", LabHost::Reach::Routed},
-        {"none", LabHost::Reach::None},
-        {"-", LabHost::Reach::None},
+        {"lan", LabHost::Reach::Lan},        {"routed", LabHost::Reach::Routed},
+        {"lan2", LabHost::Reach::SecondLan}, {"v3only", LabHost::Reach::V3Only},
+        {"none", LabHost::Reach::None},      {"-", LabHost::Reach::None},
     };
     const auto found = reaches.find(text);
     if (found == reaches.end()) {
@@ -77,11 +76,11 @@ std::vector<LabHost> readTable(const std::string& path) {
         for (std::string field; std::getline(columns, field, '\t');) {
             fields.push_back(field);
         }
-        if (fields.size() != 8) {
+        if (fields.size() != 9) {
             throw std::runtime_error("bad line in " + path + ": " + line);
         }
         hosts.push_back({roleOf(fields[0]), fields[1], fields[2], fields[3], fields[4], fields[5],
-                         reachOf(fields[6]), fromHex(fields[7])});
+                         reachOf(fields[6]), fromHex(fields[7]), fromHex(fields[8])});
     }
     return hosts;
 }

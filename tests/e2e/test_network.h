@@ -4,22 +4,29 @@
 #include <string>
 #include <vector>
 
-// One host of the test network, as netlab.sh built it.
+// One host of the test network, as netlab.sh built it. A host with a second interface has a
+// second entry, under a name of its own ("mgr2": eth1 of "mgr", in the same namespace).
 struct LabHost {
     // Swarm: one host owning many addresses, for benchmarks (netlab.sh up ... swarm N).
     enum class Role { Manager, Router, Agent, Noise, Swarm };
     // Lan: answers a request broadcast on the manager's link. Routed: answers unicast requests
-    // that come through the router. None: never answers the community "merlak".
-    enum class Reach { None, Lan, Routed };
+    // that come through the router. SecondLan: answers a request broadcast on the manager's
+    // second link, which a limited broadcast from the manager does not reach. V3Only: has
+    // neither community nor user, and answers SNMPv3 engine discovery only. None: never answers
+    // the community "merlak".
+    enum class Reach { None, Lan, Routed, SecondLan, V3Only };
 
     Role role = Role::Agent;
-    std::string name;     // "a1"
-    std::string netns;    // "<prefix>-a1"
-    std::string address;  // dotted decimal
-    std::string mac;      // as the kernel writes it: "02:00:00:00:00:01"
-    std::string community;
+    std::string name;       // "a1"
+    std::string netns;      // "<prefix>-a1"
+    std::string address;    // dotted decimal
+    std::string mac;        // as the kernel writes it: "02:00:00:00:00:01"
+    std::string community;  // "-" for none
     Reach reach = Reach::None;
     std::string description;  // the octets of the agent's sysDescr.0
+    // The octets of the agent's snmpEngineID when the lab sets it; empty when the agent makes up
+    // its own at start.
+    std::string engineId;
 };
 
 // The test network cannot be built on this machine (no root, no namespaces, no agent program).
@@ -46,7 +53,8 @@ class TestNetwork {
     TestNetwork& operator=(const TestNetwork&) = delete;
 
     const std::string& prefix() const { return prefix_; }
-    // The namespace of host `name`: "<prefix>-<name>".
+    // The namespace of host `name`: "<prefix>-<name>". A second interface's entry holds the
+    // namespace of its host.
     std::string netns(const std::string& name) const { return prefix_ + "-" + name; }
     const std::vector<LabHost>& hosts() const { return hosts_; }
     const LabHost& host(const std::string& name) const;

@@ -8,10 +8,12 @@
 #include <string_view>
 
 #include "snmp/ber.h"
+#include "snmp/ip_address.h"
 #include "snmp/item_reader.h"
 #include "snmp/oid.h"
 #include "snmp/parse_integer.h"
 #include "snmp/snmp_info.h"
+#include "snmp/v3_discovery.h"
 
 namespace {
 
@@ -65,8 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(record.EncodeTrap());
     RequireWellFramed(record.Buffer);
 
+    // An answer to the engine-discovery probe is a Report, or nothing at all.
+    const TV3Report report = DecodeV3Report(octets);
+    Require(report.Valid == (report.PDUType == kReportPduType));
+
     // The same octets as text.
     ParseInteger(octets, 0);
+    Require(!OidTextToBer(octets).empty());
+    Require(IpTextToOctets(octets).size() == kIpAddressOctets);
     BerToOidText(OidTextToBer(BerToOidText(octets)));
     return 0;
 }

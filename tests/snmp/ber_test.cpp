@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "snmp/ber_writer.h"
+#include "snmp/ip_address.h"
 #include "snmp/item_reader.h"
+#include "snmp/oid.h"
+#include "snmp/varbind.h"
 #include "tests/snmp/octets.h"
 
 namespace {
@@ -193,6 +196,50 @@ TEST(TBerWriter, NestedItemsBuiltInPlaceMatchWrappedOnes) {
             }
             EXPECT_EQ(built, "prefix" + wrapped);
         }
+    }
+}
+
+// Every kind of write the message encoders make, with names and values whose octets outgrow their
+// text ("-1" is five octets as an arc, four as an INTEGER) and a list long enough for a long-form
+// length.
+void WriteEveryKind(TBerWriter& writer) {
+    const std::size_t list = writer.Begin(kSequenceTag);
+    EncodeIntVarBind(writer, "1.3.6.1.2.1.1.1.0", -1, kIntegerTag);
+    EncodeUIntVarBind(writer, "-1.-1.-1", -1, kCounterTag);
+    EncodeOidVarBind(writer, "2.999.$FFFFFFFF", "1.3.-1.2147483647");
+    EncodeIpVarBind(writer, "1", "192.168.1.10.5");
+    EncodeNullVarBind(writer, "");
+    EncodeRawVarBind(writer, ".", std::string(200, 'v'), kOpaqueTag);
+    writer.SignedIntItem(7, kIntegerTag);
+    writer.End(list);
+}
+
+// The same octets put together from the free functions, item by item.
+std::string EveryKindWrapped() {
+    const auto name = [](std::string_view text) {
+        return EncodeItem(OidTextToBer(text), kObjectIdTag);
+    };
+    return EncodeItem(
+        name("1.3.6.1.2.1.1.1.0") + EncodeItem(EncodeSignedInt(-1), kIntegerTag) +
+            name("-1.-1.-1") + EncodeItem(EncodeUnsignedInt(-1), kCounterTag) +
+            name("2.999.$FFFFFFFF") + EncodeItem(OidTextToBer("1.3.-1.2147483647"), kObjectIdTag) +
+            name("1") + EncodeItem(IpTextToOctets("192.168.1.10.5"), kIpAddressTag) + name("") +
+            EncodeItem("", kNullTag) + name(".") + EncodeItem(std::string(200, 'v'), kOpaqueTag) +
+            EncodeItem(EncodeSignedInt(7), kIntegerTag),
+        kSequenceTag);
+}
+
+TEST(TBerWriter, AnyRoomSetAsideGivesTheSameOctets) {
+    // The room set aside is only a hint: from none at all to more than enough, every write must
+    // still land inside the buffer and the octets must not change.
+    const std::string expected = "prefix" + EveryKindWrapped();
+    for (std::size_t room = 0; room <= expected.size() + 1; ++room) {
+        std::string built = "prefix";
+        {
+            TBerWriter writer(built, room);
+            WriteEveryKind(writer);
+        }
+        ASSERT_EQ(Hex(built), Hex(expected)) << "room " << room;
     }
 }
 

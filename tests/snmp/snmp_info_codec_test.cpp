@@ -7,6 +7,7 @@
 
 #include "snmp/ber.h"
 #include "snmp/item_reader.h"
+#include "snmp/oid.h"
 #include "snmp/snmp_info.h"
 #include "tests/snmp/octets.h"
 
@@ -411,6 +412,39 @@ TEST(EncodeTrap, RoundTripsEveryField) {
     EXPECT_EQ(decoded.GetValue(1), "4294967295");
     EXPECT_EQ(decoded.GetValueType(1), kCounterTag);
     EXPECT_EQ(decoded.GetValue(2), "127.0.0.1");
+}
+
+TEST(EncodeTrap, OctetsThatOutgrowTheirTextAreWrittenInFull) {
+    // Every "-1" arc takes five octets, and "-1" as an INTEGER four: far more than the texts from
+    // which the record sizes its buffer.
+    std::string name = "-1";
+    for (int arc = 1; arc < 61; ++arc) {
+        name += ".-1";
+    }
+    const std::string arcs = OidTextToBer(name);
+    ASSERT_EQ(arcs.size(), 60 * 5U);
+    TTestRecord record("", 0);
+    record.PDUType = kTrapPduType;
+    record.Enterprise = name;
+    record.Host = "-1.-1.-1.-1";
+    record.GenTrap = 0;
+    record.SpecTrap = 0;
+    record.TimeTicks = 0;
+    record.MIBAdd(name, "-1", kIntegerTag);
+    record.MIBAdd(name, name, kObjectIdTag);
+    record.EncodeTrap();
+
+    const std::string zero = EncodeItem(EncodeSignedInt(0), kIntegerTag);
+    const std::string oid = EncodeItem(arcs, kObjectIdTag);
+    const std::string varbinds =
+        EncodeItem(oid + EncodeItem(EncodeSignedInt(-1), kIntegerTag), kSequenceTag) +
+        EncodeItem(oid + oid, kSequenceTag);
+    const std::string pdu = oid + EncodeItem(Octets({0xFF, 0xFF, 0xFF, 0xFF}), kIpAddressTag) +
+                            zero + zero + EncodeItem(EncodeSignedInt(0), kTimeTicksTag) +
+                            EncodeItem(varbinds, kSequenceTag);
+    EXPECT_EQ(Hex(record.Buffer),
+              Hex(EncodeItem(zero + EncodeItem("", kOctetStringTag) + EncodeItem(pdu, kTrapPduType),
+                             kSequenceTag)));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tests/transport/network_namespace.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,20 +19,7 @@ namespace {
 
 constexpr char kNoNamespace[] = "\x01no namespace";
 
-// Replaces `path` inside the mount namespace by a file holding `content`.
-bool OverlayFile(const char* path, const std::string& content) {
-    char temporary[] = "/tmp/ferlune-netns-XXXXXX";
-    const int fd = ::mkstemp(temporary);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written =
-        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ::close(fd);
-    const bool mounted = written && ::mount(temporary, path, nullptr, MS_BIND, nullptr) == 0;
-    ::unlink(temporary);
-    return mounted;
-}
+constexpr std::uint16_t kDnsPort = 53;
 
 std::string Prepare() {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -59,7 +50,70 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+// A resolver on 127.0.0.1:53 that answers every query with `rcode` and no record.
+void AnswerQueries(int dns, std::uint8_t rcode) {
+    std::uint8_t message[512];
+    for (;;) {
+        sockaddr_in client{};
+        socklen_t length = sizeof client;
+        const ssize_t count = ::recvfrom(dns, message, sizeof message, 0,
+                                         reinterpret_cast<sockaddr*>(&client), &length);
+        if (count < 12) {
+            continue;
+        }
+        // The question ends after the name's zero label and its type and class.
+        std::size_t end = 12;
+        while (end < static_cast<std::size_t>(count) && message[end] != 0) {
+            end += message[end] + 1u;
+        }
+        end += 5;
+        if (end > static_cast<std::size_t>(count)) {
+            continue;
+        }
+        message[2] = static_cast<std::uint8_t>(0x80 | (message[2] & 0x01));  // response, RD kept
+        message[3] = static_cast<std::uint8_t>(0x80 | rcode);                // RA, the answer
+        for (int field = 6; field < 12; ++field) {
+            message[field] = 0;  // no answer, authority or additional records
+        }
+        ::sendto(dns, message, end, 0, reinterpret_cast<sockaddr*>(&client), length);
+    }
+}
+
 }  // namespace
+
+bool OverlayFile(const char* path, const std::string& content) {
+    char temporary[] = "/tmp/ferlune-netns-XXXXXX";
+    const int fd = ::mkstemp(temporary);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    const bool mounted = written && ::mount(temporary, path, nullptr, MS_BIND, nullptr) == 0;
+    ::unlink(temporary);
+    return mounted;
+}
+
+std::string WithResolver(std::uint8_t rcode, const std::function<std::string()>& body) {
+    const int dns = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kDnsPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return "resolver could not bind";
+    }
+    const pid_t resolver = ::fork();
+    if (resolver == 0) {
+        AnswerQueries(dns, rcode);
+    }
+    ::close(dns);
+    std::string result = body();
+    ::kill(resolver, SIGKILL);
+    ::waitpid(resolver, nullptr, 0);
+    return result;
+}
 
 std::optional<std::string> RunInNetworkNamespace(const std::function<std::string()>& body) {
     int channel[2];

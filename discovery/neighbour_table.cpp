@@ -1,4 +1,4 @@
-#include "app/neighbour_table.h"
+#include "discovery/neighbour_table.h"
 
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>

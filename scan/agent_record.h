@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "discovery/agent_reply.h"
+
+// What the probes learnt of one agent, merged under its address.
+struct TAgentRecord {
+    std::uint32_t Address = 0;  // host byte order
+    std::string Ip;             // dotted decimal
+    std::string Mac;            // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
+    std::string Vendor;         // the MAC's registered organisation; empty when unknown
+    std::optional<TAgentDescription> Description;  // from the first sysDescr answer
+    std::set<std::string> Versions;                // "1", "2c", "3": those that answered
+    std::string Community;                         // the first community that was answered
+    std::map<std::string, std::string> Details;    // UTF-8 values by field name
+    std::optional<std::string> EngineID;           // octets of the SNMPv3 engine ID
+    std::int32_t EngineBoots = 0;
+    std::int32_t EngineTime = 0;
+    std::optional<double> RttMs;  // from the request to the first answer
+};
+
+// The names of the version-1 and version-2c wire values.
+std::string VersionName(std::int32_t wireVersion);

@@ -1,0 +1,59 @@
+// The local interfaces from getifaddrs.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "scan/local_interfaces.h"
+#include "transport/exception.h"
+
+namespace {
+
+struct TAddressListFree {
+    void operator()(ifaddrs* list) const { ::freeifaddrs(list); }
+};
+
+std::uint32_t HostOrder(const sockaddr* address) {
+    return ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+}
+
+bool IsBroadcastIPv4(const ifaddrs& entry) {
+    const unsigned flags = entry.ifa_flags;
+    return entry.ifa_addr != nullptr && entry.ifa_addr->sa_family == AF_INET &&
+           entry.ifa_netmask != nullptr && (flags & IFF_UP) != 0 && (flags & IFF_BROADCAST) != 0 &&
+           (flags & IFF_LOOPBACK) == 0;
+}
+
+// An address added without a broadcast is listed with the address itself in its place; the
+// kernel then treats the subnet's directed broadcast as the broadcast.
+std::uint32_t BroadcastOf(const ifaddrs& entry, std::uint32_t address) {
+    const std::uint32_t stated =
+        entry.ifa_broadaddr != nullptr ? HostOrder(entry.ifa_broadaddr) : 0;
+    if (stated != 0 && stated != address) {
+        return stated;
+    }
+    return SubnetBroadcast(address, HostOrder(entry.ifa_netmask));
+}
+
+}  // namespace
+
+std::vector<TLocalInterface> LocalBroadcastInterfaces() {
+    ifaddrs* first = nullptr;
+    if (::getifaddrs(&first) != 0) {
+        RaiseLastOSError(errno);
+    }
+    const std::unique_ptr<ifaddrs, TAddressListFree> list(first);
+    std::vector<TLocalInterface> interfaces;
+    for (const ifaddrs* entry = first; entry != nullptr; entry = entry->ifa_next) {
+        if (!IsBroadcastIPv4(*entry)) {
+            continue;
+        }
+        const std::uint32_t address = HostOrder(entry->ifa_addr);
+        interfaces.push_back({entry->ifa_name, address, BroadcastOf(*entry, address),
+                              ::if_nametoindex(entry->ifa_name)});
+    }
+    return interfaces;
+}

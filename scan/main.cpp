@@ -1,0 +1,180 @@
+// ferlune-scan: the window's discovery without a window, for scripts and servers.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "discovery/text_match.h"
+#include "discovery/ui_language.h"
+#include "discovery/utf8.h"
+#include "scan/local_interfaces.h"
+#include "scan/record_output.h"
+#include "scan/scan_engine.h"
+#include "scan/scan_options.h"
+#include "scan/target_list.h"
+#include "transport/exception.h"
+
+namespace {
+
+constexpr int kAgentsListedExit = 0;
+constexpr int kNoAgentExit = 1;
+constexpr int kErrorExit = 2;
+
+// One line, whatever line breaks the message holds.
+void PrintError(std::string message) {
+    for (char& c : message) {
+        c = (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    std::cerr << kProgramName << ": " << message << std::endl;
+}
+
+// Prints the agents as the chosen format wants them: JSON Lines as soon as each is known, the
+// table and CSV sorted by address at the end. Errors and progress go to standard error.
+class TScanPrinter : public TScanEvents {
+  public:
+    TScanPrinter(const TScanOptions& options, bool french)
+        : FOptions(options),
+          FFilter(Utf8ToUtf16(options.Filter)),
+          FFrench(french),
+          FProgress(isatty(STDERR_FILENO) == 1) {}
+
+    void AgentKnown(const TAgentRecord& agent) override {
+        const std::u16string description = agent.Description ? agent.Description->Text : u"";
+        if (!PassesFilter(FFilter, description)) {
+            return;
+        }
+        ++FListed;
+        if (FOptions.Format == TOutputFormat::Json) {
+            ClearProgress();
+            std::cout << JsonLine(agent) << std::endl;
+        } else {
+            FAgents.push_back(agent);
+        }
+    }
+
+    void SendFailed(const std::string& ip, const std::string& message) override {
+        ClearProgress();
+        PrintError(ip + ": " + message);
+        FFailed = true;
+    }
+
+    void Progress(const TScanProgress& progress) override {
+        if (!FProgress) {
+            return;
+        }
+        std::fprintf(
+            stderr,
+            FFrench ? "\r%zu envoyées, %zu agents, %.1f s" : "\r%zu sent, %zu agents, %.1f s",
+            progress.Sent, progress.Answered,
+            std::chrono::duration<double>(progress.Elapsed).count());
+        FProgressShown = true;
+    }
+
+    // Writes what waited for the end; the exit status of the whole run.
+    int Close() {
+        ClearProgress();
+        const std::vector<TAgentRecord> sorted = SortedByAddress(FAgents);
+        if (FOptions.Format == TOutputFormat::Table && !sorted.empty()) {
+            std::cout << TableText(sorted, FFrench);
+        } else if (FOptions.Format == TOutputFormat::Csv) {
+            std::cout << CsvText(sorted, FFrench);
+        }
+        std::cout.flush();
+        if (!std::cout) {
+            PrintError(FFrench ? "écriture impossible sur la sortie standard"
+                               : "cannot write to standard output");
+            return kErrorExit;
+        }
+        if (FFailed) {
+            return kErrorExit;
+        }
+        return FListed > 0 ? kAgentsListedExit : kNoAgentExit;
+    }
+
+  private:
+    void ClearProgress() {
+        if (FProgressShown) {
+            std::fputs("\r\033[K", stderr);
+            FProgressShown = false;
+        }
+    }
+
+    const TScanOptions& FOptions;
+    std::u16string FFilter;
+    bool FFrench;
+    bool FProgress;
+    bool FProgressShown = false;
+    bool FFailed = false;
+    std::size_t FListed = 0;
+    std::vector<TAgentRecord> FAgents;
+};
+
+TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targets,
+                   const std::vector<TLocalInterface>& interfaces) {
+    TScanPlan plan;
+    for (const TTarget& target : targets) {
+        plan.Targets.push_back({target.Address, target.Broadcast});
+    }
+    plan.Communities = options.Communities;
+    plan.SnmpVersion = options.SnmpVersion;
+    plan.V3 = options.V3;
+    plan.Details = options.Details;
+    if (options.Local) {
+        for (const TLocalInterface& link : interfaces) {
+            plan.Links.push_back({link.Name, link.Address});
+        }
+    }
+    plan.Retries = options.Retries;
+    plan.Rate = options.Rate;
+    plan.WaitMs = options.WaitMs;
+    return plan;
+}
+
+void PrintDryRun(const TScanPlan& plan) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const TPlannedRequest& request : PlanRequests(plan)) {
+        std::string hex;
+        for (const char c : request.Octets) {
+            hex += kDigits[static_cast<unsigned char>(c) >> 4];
+            hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+        }
+        std::cout << request.Destination << (request.Via.empty() ? "" : " via " + request.Via)
+                  << " " << request.Kind << " " << hex << "\n";
+    }
+}
+
+int Scan(const TScanOptions& options, bool french) {
+    const std::vector<TLocalInterface> interfaces = LocalBroadcastInterfaces();
+    std::vector<std::uint32_t> broadcasts;
+    for (const TLocalInterface& link : interfaces) {
+        broadcasts.push_back(link.Broadcast);
+    }
+    const TScanPlan plan =
+        MakePlan(options, ExpandTargets(options.Targets, broadcasts, french), interfaces);
+    if (options.DryRun) {
+        PrintDryRun(plan);
+        return kAgentsListedExit;
+    }
+    TScanPrinter printer(options, french);
+    RunScan(plan, printer);
+    return printer.Close();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const bool french = IsFrenchLocale(LocaleAbbreviation(EnvironmentLocaleName()));
+    const TParsedOptions parsed = ParseScanOptions(argc, argv, french, std::cout, std::cerr);
+    if (!parsed.Options) {
+        return parsed.ExitCode;
+    }
+    try {
+        return Scan(*parsed.Options, french);
+    } catch (const EException& e) {
+        PrintError(e.Message());
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+    }
+    return kErrorExit;
+}

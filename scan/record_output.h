@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/agent_record.h"
+
+// The three ways the scanner prints the agents it found.
+
+// One JSON object on one line (JSON Lines), without the line end: ip, mac, vendor, description (as
+// the window shows it), description_hex (the octets received), versions, community, the details
+// fields, the engine fields and rtt_ms. A field that is unknown is left out.
+std::string JsonLine(const TAgentRecord& agent);
+
+// Aligned UTF-8 text with a header line of the window's column captions (plus the vendor), one
+// agent a line in the order given; line breaks and other controls in a description show as
+// spaces so that each agent keeps one line.
+std::string TableText(const std::vector<TAgentRecord>& agents, bool french);
+
+// The window's export of the same rows, byte for byte: its header in the chosen language, then
+// address, MAC and description in the code page.
+std::string CsvText(const std::vector<TAgentRecord>& agents, bool french);
+
+// The agents in ascending address order.
+std::vector<TAgentRecord> SortedByAddress(std::vector<TAgentRecord> agents);

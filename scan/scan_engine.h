@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scan/agent_record.h"
+
+// What one scan asks, and of whom.
+struct TScanPlan {
+    struct TTargetAddress {
+        std::uint32_t Address;  // host byte order
+        bool Broadcast;
+    };
+    // A broadcast leaves by the interface that owns `Address` (host byte order).
+    struct TLocalLink {
+        std::string Name;
+        std::uint32_t Address;
+    };
+
+    std::vector<TTargetAddress> Targets;
+    std::vector<std::string> Communities;
+    std::int32_t SnmpVersion = 0;   // the wire value: 0 for version 1, 1 for 2c
+    bool V3 = false;                // the engine-discovery probe as well
+    bool Details = false;           // sysObjectID, sysUpTime, sysContact, sysName, sysLocation
+    std::vector<TLocalLink> Links;  // each gets its own limited broadcast
+    int Retries = 1;                // resends of an unanswered unicast request
+    int Rate = 1;                   // requests per second at most
+    int WaitMs = 1000;              // listening after the last request
+};
+
+// One request as it goes on the wire, for a dry run.
+struct TPlannedRequest {
+    std::string Destination;  // dotted decimal
+    std::string Via;          // the local address it leaves from; empty: any
+    std::string Kind;         // "sysDescr v1 merlak", "engine discovery v3"
+    std::string Octets;
+};
+
+struct TScanProgress {
+    std::size_t Sent = 0;
+    std::size_t Answered = 0;  // agents known so far
+    std::chrono::milliseconds Elapsed{0};
+};
+
+class TScanEvents {
+  public:
+    virtual ~TScanEvents() = default;
+    // An agent whose record no answer still to come can change.
+    virtual void AgentKnown(const TAgentRecord& agent) = 0;
+    // A request could not be sent; the scan goes on without it.
+    virtual void SendFailed(const std::string& ip, const std::string& message) = 0;
+    // Now and then while the scan runs.
+    virtual void Progress(const TScanProgress& progress) = 0;
+};
+
+// The first requests of the plan, in the order they are sent (before any retry or details).
+std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
+
+// Sends the plan's requests at its rate, resends unanswered unicast requests, asks each agent for
+// its details when the plan says so, and listens until WaitMs after the last request. A reply
+// with no binding, malformed, oversize or from an address that was not asked (other than to a
+// broadcast) is ignored. Raises the socket layer's error when the sockets cannot be opened.
+void RunScan(const TScanPlan& plan, TScanEvents& events);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline constexpr char kProgramName[] = "ferlune-scan";
+
+// Bounds and defaults of the numeric options.
+inline constexpr int kDefaultRetries = 1;
+inline constexpr int kMaxRetries = 10;
+inline constexpr int kDefaultRate = 5000;
+inline constexpr int kMinRate = 1;
+inline constexpr int kMaxRate = 100000;
+inline constexpr int kDefaultWaitMs = 1000;
+inline constexpr int kMaxWaitMs = 60000;
+
+// The exit status of a command line that is not usable.
+inline constexpr int kUsageErrorExit = 2;
+
+enum class TOutputFormat { Table, Csv, Json };
+
+struct TScanOptions {
+    std::vector<std::string> Targets;             // as given; none given -> {"255.255.255.255"}
+    std::vector<std::string> Communities;         // -c/--community, repeatable; default {"merlak"}
+    int SnmpVersion = 0;                          // -v/--snmp-version 1|2c -> wire value 0 or 1
+    bool V3 = false;                              // --v3
+    bool Local = false;                           // --local
+    bool Details = false;                         // -d/--details
+    int Retries = kDefaultRetries;                // --retries N
+    int Rate = kDefaultRate;                      // --rate N, requests per second
+    int WaitMs = kDefaultWaitMs;                  // --wait N, milliseconds after the last request
+    std::string Filter;                           // -f/--filter TEXT
+    TOutputFormat Format = TOutputFormat::Table;  // --format table|csv|json
+    bool DryRun = false;  // --dry-run: print the requests that would be sent, send nothing
+};
+
+// What parsing decided: options to run with, or an exit code (0 after --help/--version, 2 for a
+// usage error, whose one-line message went to `err`).
+struct TParsedOptions {
+    std::optional<TScanOptions> Options;
+    int ExitCode = 0;
+};
+
+// Reads the command line (argv[0] is the program) with the texts of the chosen language. A
+// scalar option given twice takes its last value, as flags do.
+TParsedOptions ParseScanOptions(int argc, const char* const* argv, bool french, std::ostream& out,
+                                std::ostream& err);

@@ -1,0 +1,105 @@
+#include "scan/scan_texts.h"
+
+const TScanTexts kFrenchScanTexts = {
+    .Help =
+        "Usage : ferlune-scan [OPTIONS] [CIBLE...]\n"
+        "Liste les agents SNMP qui répondent à un GetRequest de sysDescr.\n"
+        "\n"
+        "Cibles (par défaut 255.255.255.255) :\n"
+        "  a.b.c.d               une adresse IPv4, unicast ou broadcast\n"
+        "  a.b.c.d/long          chaque adresse d'un bloc en unicast, un /16 au plus\n"
+        "  nom                   un nom d'hôte, résolu en IPv4\n"
+        "\n"
+        "Options :\n"
+        "  -c, --community NOM   communauté à essayer, répétable (par défaut merlak)\n"
+        "  -v, --snmp-version V  version SNMP des requêtes : 1 ou 2c (par défaut 1)\n"
+        "      --v3              envoie aussi une sonde de découverte de moteur SNMPv3\n"
+        "      --local           diffuse aussi par chaque interface locale\n"
+        "  -d, --details         demande à chaque agent sysObjectID, sysUpTime,\n"
+        "                        sysContact, sysName et sysLocation\n"
+        "      --retries N       renvois aux cibles unicast restées muettes, de 0 à 10\n"
+        "                        (par défaut 1)\n"
+        "      --rate N          au plus N requêtes par seconde, de 1 à 100000\n"
+        "                        (par défaut %s)\n"
+        "      --wait MS         millisecondes d'écoute après la dernière requête,\n"
+        "                        de 0 à 60000 (par défaut 1000)\n"
+        "  -f, --filter TEXTE    ne liste que les agents dont la description contient\n"
+        "                        TEXTE (de a à z sans distinction de casse)\n"
+        "      --format FORMAT   table, csv ou json (par défaut table)\n"
+        "      --dry-run         affiche les requêtes à envoyer, sans rien envoyer\n"
+        "  -h, --help            affiche cette aide et quitte\n"
+        "      --version         affiche la version et quitte\n"
+        "\n"
+        "Code de sortie : 0 si un agent a été listé, 1 si aucun, 2 en cas d'erreur\n"
+        "d'utilisation ou de réseau.\n",
+    .UnknownOption = "option inconnue « %s »",
+    .MissingValue = "l'option « %s » attend une valeur",
+    .UnexpectedValue = "l'option « %s » ne prend pas de valeur",
+    .InvalidArgument = "argument invalide « %s »",
+    .NotANumberInRange = "%s : « %s » n'est pas un nombre entier de %s à %s",
+    .NotAVersion = "%s : « %s » n'est pas une version SNMP (1 ou 2c)",
+    .NotAFormat = "%s : « %s » n'est pas un format (table, csv ou json)",
+    .MalformedAddress = "adresse mal formée « %s »",
+    .MalformedBlock = "bloc mal formé « %s »",
+    .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
+    .BlockTooLarge = "le bloc « %s » dépasse un /16 (65 536 adresses)",
+    .UnresolvableName = "nom d'hôte introuvable « %s »",
+};
+
+const TScanTexts kEnglishScanTexts = {
+    .Help =
+        "Usage: ferlune-scan [OPTIONS] [TARGET...]\n"
+        "Lists the SNMP agents that answer a GetRequest for sysDescr.\n"
+        "\n"
+        "Targets (default 255.255.255.255):\n"
+        "  a.b.c.d               an IPv4 address, unicast or broadcast\n"
+        "  a.b.c.d/len           every address of a block by unicast, a /16 at most\n"
+        "  name                  a host name, resolved to IPv4\n"
+        "\n"
+        "Options:\n"
+        "  -c, --community NAME  community to try, repeatable (default merlak)\n"
+        "  -v, --snmp-version V  SNMP version of the requests: 1 or 2c (default 1)\n"
+        "      --v3              also send an SNMPv3 engine discovery probe\n"
+        "      --local           also broadcast out of every local interface\n"
+        "  -d, --details         ask each agent for sysObjectID, sysUpTime, sysContact,\n"
+        "                        sysName and sysLocation\n"
+        "      --retries N       resends to unicast targets that stay silent, 0 to 10\n"
+        "                        (default 1)\n"
+        "      --rate N          at most N requests per second, 1 to 100000\n"
+        "                        (default %s)\n"
+        "      --wait MS         milliseconds to listen after the last request,\n"
+        "                        0 to 60000 (default 1000)\n"
+        "  -f, --filter TEXT     list only the agents whose description contains TEXT\n"
+        "                        (a to z match either case)\n"
+        "      --format FORMAT   table, csv or json (default table)\n"
+        "      --dry-run         print the requests that would be sent, send nothing\n"
+        "  -h, --help            show this help and exit\n"
+        "      --version         show the version and exit\n"
+        "\n"
+        "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage or\n"
+        "network error.\n",
+    .UnknownOption = "unknown option \"%s\"",
+    .MissingValue = "option \"%s\" needs a value",
+    .UnexpectedValue = "option \"%s\" takes no value",
+    .InvalidArgument = "invalid argument \"%s\"",
+    .NotANumberInRange = "%s: \"%s\" is not a whole number from %s to %s",
+    .NotAVersion = "%s: \"%s\" is not an SNMP version (1 or 2c)",
+    .NotAFormat = "%s: \"%s\" is not a format (table, csv or json)",
+    .MalformedAddress = "malformed address \"%s\"",
+    .MalformedBlock = "malformed block \"%s\"",
+    .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",
+    .BlockTooLarge = "block \"%s\" is larger than a /16 (65,536 addresses)",
+    .UnresolvableName = "cannot resolve host name \"%s\"",
+};
+
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+    constexpr std::string_view kMark = "%s";
+    std::string result;
+    auto value = values.begin();
+    for (std::size_t mark = text.find(kMark);
+         mark != std::string_view::npos && value != values.end(); mark = text.find(kMark)) {
+        result.append(text.substr(0, mark)).append(*value++);
+        text.remove_prefix(mark + kMark.size());
+    }
+    return result.append(text);
+}

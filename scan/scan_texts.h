@@ -1,0 +1,33 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// The command's texts in one language. Each "%s" is where FillIn puts the next value; the
+// comment after a text names its values in order.
+struct TScanTexts {
+    const char* Help;               // the default rate
+    const char* UnknownOption;      // the argument
+    const char* MissingValue;       // the option
+    const char* UnexpectedValue;    // the option
+    const char* InvalidArgument;    // the argument
+    const char* NotANumberInRange;  // the option, its value, the lowest, the highest
+    const char* NotAVersion;        // the option, its value
+    const char* NotAFormat;         // the option, its value
+    const char* MalformedAddress;   // the target
+    const char* MalformedBlock;     // the target
+    const char* PrefixOutOfRange;   // the target
+    const char* BlockTooLarge;      // the target
+    const char* UnresolvableName;   // the target
+};
+
+extern const TScanTexts kFrenchScanTexts;
+extern const TScanTexts kEnglishScanTexts;
+
+inline const TScanTexts& ScanTexts(bool french) {
+    return french ? kFrenchScanTexts : kEnglishScanTexts;
+}
+
+// `text` with each "%s" replaced by the next of `values`; a "%s" beyond them stays as it is.
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);

@@ -1,0 +1,202 @@
+#include "scan/target_list.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "scan/scan_texts.h"
+#include "transport/id_stack.h"
+
+namespace {
+
+constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
+constexpr int kAddressParts = 4;
+constexpr int kBitsPerPart = 8;
+constexpr std::uint32_t kLargestPart = 255;
+constexpr std::uint32_t kAddressBits = 32;
+// A /16 holds 65,536 addresses; a larger block is refused.
+constexpr std::uint32_t kLargestBlockPrefix = 16;
+// From a /31 on a block has no network or broadcast address to leave out (RFC 3021).
+constexpr std::uint32_t kAllHostsPrefix = 31;
+// Numbers saturate here, above every bound they are checked against, so that no run of digits
+// can overflow.
+constexpr std::uint32_t kNumberCeiling = 1000;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Decimal digits only, without a leading zero, which other tools read as octal.
+std::optional<std::uint32_t> ReadDecimal(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) {
+            return std::nullopt;
+        }
+        value = std::min(value * 10 + static_cast<std::uint32_t>(c - '0'), kNumberCeiling);
+    }
+    return value;
+}
+
+// Four decimal parts of 0 to 255 separated by single dots, and nothing else.
+std::optional<std::uint32_t> ReadDottedQuad(std::string_view text) {
+    std::uint32_t address = 0;
+    for (int part = 0; part < kAddressParts; ++part) {
+        const bool last = part == kAddressParts - 1;
+        const std::size_t end = last ? text.size() : text.find('.');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::optional<std::uint32_t> number = ReadDecimal(text.substr(0, end));
+        if (!number || *number > kLargestPart) {
+            return std::nullopt;
+        }
+        address = address << kBitsPerPart | *number;
+        text.remove_prefix(last ? end : end + 1);
+    }
+    return address;
+}
+
+// A label that a resolver would read as a number (decimal, octal or hexadecimal) rather than a
+// name: no top-level domain is all digits.
+bool IsNumericLabel(std::string_view label) {
+    if (label.size() > 2 && label[0] == '0' && (label[1] == 'x' || label[1] == 'X')) {
+        label.remove_prefix(2);
+        return std::all_of(label.begin(), label.end(), IsHexDigit);
+    }
+    return std::all_of(label.begin(), label.end(), IsDigit);
+}
+
+// Characters of a name: ASCII letters, digits, "-" and "_", and the octets of UTF-8, which the
+// resolver turns into an internationalised name.
+bool IsNameCharacter(char c) {
+    const auto octet = static_cast<unsigned char>(c);
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
+           octet >= 0x80;
+}
+
+// Non-empty labels separated by dots, a final dot allowed, the last label not a number.
+bool IsHostName(std::string_view text) {
+    if (!text.empty() && text.back() == '.') {
+        text.remove_suffix(1);
+    }
+    for (;;) {
+        const std::size_t dot = text.find('.');
+        const std::string_view label = text.substr(0, dot);
+        if (label.empty() || !std::all_of(label.begin(), label.end(), IsNameCharacter)) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return !IsNumericLabel(label);
+        }
+        text.remove_prefix(dot + 1);
+    }
+}
+
+// Holds the socket stack while a name is looked up, as a transport component does.
+class TStackHold {
+  public:
+    TStackHold() { TIdStack::IncUsage(); }
+    ~TStackHold() { TIdStack::DecUsage(); }
+    TStackHold(const TStackHold&) = delete;
+    TStackHold& operator=(const TStackHold&) = delete;
+};
+
+std::optional<std::uint32_t> LookUp(const std::string& name) {
+    try {
+        const TStackHold hold;
+        return ReadDottedQuad(TIdStack::SharedStack()->ResolveHost(name, Id_IPv4));
+    } catch (const EException&) {
+        return std::nullopt;
+    }
+}
+
+class TTargetExpander {
+  public:
+    TTargetExpander(const std::vector<std::uint32_t>& localBroadcasts, const TScanTexts& words)
+        : FLocalBroadcasts(localBroadcasts), FWords(words) {}
+
+    void Add(const std::string& target) {
+        const std::size_t slash = target.find('/');
+        if (slash != std::string::npos) {
+            AddBlock(target, slash);
+        } else if (const std::optional<std::uint32_t> address = ReadDottedQuad(target)) {
+            AddAddress(*address);
+        } else if (IsHostName(target)) {
+            AddHost(target);
+        } else {
+            throw ETargetError(FillIn(FWords.MalformedAddress, {target}));
+        }
+    }
+
+    std::vector<TTarget> Take() { return std::move(FTargets); }
+
+  private:
+    void AddAddress(std::uint32_t address) {
+        if (!FSeen.insert(address).second) {
+            return;
+        }
+        const bool broadcast = address == kLimitedBroadcast ||
+                               std::find(FLocalBroadcasts.begin(), FLocalBroadcasts.end(),
+                                         address) != FLocalBroadcasts.end();
+        FTargets.push_back({address, broadcast});
+    }
+
+    void AddBlock(const std::string& target, std::size_t slash) {
+        const std::string_view text = target;
+        const std::optional<std::uint32_t> address = ReadDottedQuad(text.substr(0, slash));
+        const std::optional<std::uint32_t> prefix = ReadDecimal(text.substr(slash + 1));
+        if (!address || !prefix) {
+            throw ETargetError(FillIn(FWords.MalformedBlock, {target}));
+        }
+        if (*prefix > kAddressBits) {
+            throw ETargetError(FillIn(FWords.PrefixOutOfRange, {target}));
+        }
+        if (*prefix < kLargestBlockPrefix) {
+            throw ETargetError(FillIn(FWords.BlockTooLarge, {target}));
+        }
+        const auto hostMask =
+            static_cast<std::uint32_t>(std::uint64_t{kLimitedBroadcast} >> *prefix);
+        std::uint64_t first = *address & ~hostMask;
+        std::uint64_t last = first + hostMask;
+        if (*prefix < kAllHostsPrefix) {
+            ++first;
+            --last;
+        }
+        for (std::uint64_t each = first; each <= last; ++each) {
+            AddAddress(static_cast<std::uint32_t>(each));
+        }
+    }
+
+    void AddHost(const std::string& name) {
+        const std::optional<std::uint32_t> address = LookUp(name);
+        if (!address) {
+            throw ETargetError(FillIn(FWords.UnresolvableName, {name}));
+        }
+        AddAddress(*address);
+    }
+
+    const std::vector<std::uint32_t>& FLocalBroadcasts;
+    const TScanTexts& FWords;
+    std::unordered_set<std::uint32_t> FSeen;
+    std::vector<TTarget> FTargets;
+};
+
+}  // namespace
+
+std::vector<TTarget> ExpandTargets(const std::vector<std::string>& targets,
+                                   const std::vector<std::uint32_t>& localBroadcasts, bool french) {
+    TTargetExpander expander(localBroadcasts, ScanTexts(french));
+    for (const std::string& target : targets) {
+        expander.Add(target);
+    }
+    return expander.Take();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The SNMPv3 engine-discovery probe (RFC 3414, section 4) and the Report that answers it. The
+// probe is a GetRequest with no variable bindings, an empty engine ID and user name, and only the
+// reportable flag set: an SNMPv3 agent answers it with a Report that carries its engine ID, boots
+// and time, whatever communities and users it knows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "snmp/snmp_info.h"
+
+// The PDU tag of a Report.
+inline constexpr std::int32_t kReportPduType = 0xA8;
+
+// The probe, 60 octets. `msgID` and `requestID` are 0 to 2147483647.
+std::string EncodeV3DiscoveryProbe(std::int32_t msgID, std::int32_t requestID);
+
+struct TV3Report {
+    // A complete SNMPv3 message with user-based security parameters and a plain-text Report
+    // PDU, every item inside the one that holds it. When false, every other field is left at
+    // its default.
+    bool Valid = false;
+    std::int32_t Version = 0;  // 3
+    std::int32_t MsgID = 0;
+    std::uint8_t MsgFlags = 0;
+    std::int32_t SecurityModel = 0;  // 3, user-based
+    std::string EngineID;
+    std::int32_t EngineBoots = 0;
+    std::int32_t EngineTime = 0;  // seconds since the engine last booted
+    std::string UserName;
+    std::string ContextEngineID;
+    std::int32_t PDUType = 0;
+    std::int32_t RequestID = 0;
+    // The first binding, which names the counter that made the agent report
+    // (usmStatsUnknownEngineIDs.0 for the probe); empty when there is none.
+    std::string FirstOID;
+    TMIBValue FirstValue;
+};
+
+// Never raises; reads nothing outside `message`.
+TV3Report DecodeV3Report(std::string_view message);

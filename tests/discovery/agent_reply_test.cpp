@@ -1,0 +1,74 @@
+#include "discovery/agent_reply.h"
+
+#include <gtest/gtest.h>
+
+#include "discovery/discovery_request.h"
+#include "snmp/snmp_info.h"
+#include "tests/snmp/octets.h"
+
+namespace {
+
+// A GetResponse for sysDescr whose value is `description`, as an agent sends it.
+std::string Response(const std::string& description) {
+    TMySNMPInfo agent(kReadCommunity, kAgentPort);
+    agent.PDUType = kGetResponse;
+    agent.MIBAdd(kSysDescrOid, description, kOctetString);
+    return agent.EncodeBuf();
+}
+
+TEST(DiscoveryRequest, IsTheWindowsFortyOctets) {
+    TMySNMPInfo record(kReadCommunity, kAgentPort);
+    const std::string request = EncodeDiscoveryRequest(record, "255.255.255.255");
+    EXPECT_EQ(Hex(request), Hex(Octets({
+                                0x30, 0x26,                                      // message
+                                0x02, 0x01, 0x00,                                // version 1
+                                0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community
+                                0xA0, 0x19,                                      // GetRequest
+                                0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01,  // id, error,
+                                0x00,                                            // index
+                                0x30, 0x0E, 0x30, 0x0C,                          // one binding
+                                0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // sysDescr.0
+                                0x01, 0x00, 0x04, 0x00,                          // empty value
+                            })));
+    // Another community and version 2c change only their own fields.
+    const std::string other = EncodeDiscoveryRequest(record, "198.18.0.255", "autre", 1);
+    EXPECT_EQ(other.substr(2, 12),
+              Octets({0x02, 0x01, 0x01, 0x04, 0x05, 'a', 'u', 't', 'r', 'e', 0xA0, 0x19}));
+}
+
+TEST(AgentReply, DescriptionAsReceivedAndAsShown) {
+    struct TCase {
+        const char* Name;
+        std::string Description;
+        std::string Shown;
+        std::u16string Text;
+    };
+    const TCase cases[] = {
+        {"plain", "Linux 6.1", "Linux 6.1", u"Linux 6.1"},
+        {"code page", "caf\xE9 \x80", "caf\xE9 \x80", u"café €"},
+        {"unit separator", "Onduleur\x1Fsalle\x1F", "Onduleur.salle.", u"Onduleur.salle."},
+        {"empty", "", "", u""},
+    };
+    TMySNMPInfo record(kReadCommunity, kAgentPort);
+    for (const TCase& c : cases) {
+        const auto reply = ReadAgentDescription(record, Response(c.Description));
+        ASSERT_TRUE(reply.has_value()) << c.Name;
+        EXPECT_EQ(reply->Octets, c.Description) << c.Name;
+        EXPECT_EQ(reply->ShownOctets, c.Shown) << c.Name;
+        EXPECT_EQ(reply->Text, c.Text) << c.Name;
+    }
+}
+
+TEST(AgentReply, MessagesWithoutBindingListNoAgent) {
+    TMySNMPInfo empty(kReadCommunity, kAgentPort);
+    empty.PDUType = kGetResponse;
+    const std::string noBinding = empty.EncodeBuf();
+    const std::string full = Response("Linux");
+    TMySNMPInfo record(kReadCommunity, kAgentPort);
+    for (const std::string& datagram :
+         {std::string(), noBinding, std::string("\x30\x82\xFF\xFF", 4), full.substr(0, 20)}) {
+        EXPECT_FALSE(ReadAgentDescription(record, datagram).has_value()) << Hex(datagram);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The rules that the window and the scanner share: filter, language, text conversions.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "discovery/text_match.h"
+#include "discovery/ui_language.h"
+#include "discovery/utf8.h"
+
+namespace {
+
+TEST(Filter, TrimmedFilterMatchesWithAsciiLettersFolded) {
+    struct TCase {
+        std::u16string Filter;
+        std::u16string Description;
+        bool Passes;
+    };
+    const TCase cases[] = {
+        {u"", u"anything", true},
+        {u" \t\r\n", u"anything", true},
+        {u"cisco", u"Cisco IOS", true},
+        {u"  IOS ", u"Cisco IOS", true},
+        {u"é", u"CAFÉ", false},
+        {u"é", u"café", true},
+        {u"switch", u"Cisco IOS", false},
+        {u"x", u"", false},
+        {u"ios software", u"Cisco IOS Software", true},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(PassesFilter(c.Filter, c.Description), c.Passes)
+            << Utf16ToUtf8(c.Filter) << " in " << Utf16ToUtf8(c.Description);
+    }
+    EXPECT_EQ(PosNoCase(u"ios", u"Cisco IOS"), 7);
+}
+
+TEST(Language, AbbreviationOfALocaleName) {
+    struct TCase {
+        const char* Name;
+        const char* Abbreviation;
+    };
+    const TCase cases[] = {
+        {"fr_FR.UTF-8", "FRA"}, {"fr_BE", "FRB"}, {"fr_CA.UTF-8@euro", "FRC"},
+        {"fr_CH", "FRS"},       {"fr", "FR"},     {"en_US.UTF-8", "ENU"},
+        {"en_GB", "ENG"},       {"de_DE", "DEU"}, {"pt_BR", "PTB"},
+        {"fr_XY", "FRX"},       {"C", "ENU"},     {"C.UTF-8", "ENU"},
+        {"POSIX", "ENU"},       {"", "ENU"},      {"fil_PH", "FIP"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(LocaleAbbreviation(c.Name), c.Abbreviation) << c.Name;
+    }
+    EXPECT_TRUE(IsFrenchLocale("FRC"));
+    EXPECT_FALSE(IsFrenchLocale("ENU"));
+    EXPECT_FALSE(IsFrenchLocale("frA"));
+}
+
+TEST(Language, EnvironmentChoosesLcAllThenLcMessagesThenLang) {
+    const auto set = [](const char* all, const char* messages, const char* lang) {
+        for (const auto& [name, value] :
+             {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}}) {
+            value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+        }
+        return EnvironmentLocaleName();
+    };
+    EXPECT_EQ(set("fr_CA.UTF-8", "de_DE", "en_US"), "fr_CA.UTF-8");
+    EXPECT_EQ(set("", "de_DE", "en_US"), "de_DE");
+    EXPECT_EQ(set(nullptr, nullptr, "fr_BE.UTF-8"), "fr_BE.UTF-8");
+    EXPECT_EQ(set(nullptr, nullptr, nullptr), "C");
+}
+
+TEST(Utf8, RoundTripsAndReplacesWhatIsMalformed) {
+    const std::u16string text = u"Café € 𝄞 ÿ";
+    EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
+    EXPECT_EQ(Utf16ToUtf8(text), "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E \xC3\xBF");
+    struct TCase {
+        std::string Utf8;
+        std::u16string Text;
+    };
+    const TCase cases[] = {
+        {"\xE9t\xE9", u"\uFFFDt\uFFFD"},  // Latin-1 octets
+        {"\xC0\xAF", u"\uFFFD"},          // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
+        {"a\xE2\x82", u"a\uFFFD"},        // cut by the end
+        {"\xE2\x82"
+         "A",
+         u"\uFFFDA"},  // cut by a character
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.Utf8), c.Text);
+    }
+    EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");  // unpaired surrogate
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "scan/record_output.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "discovery/code_page.h"
+
+namespace {
+
+TAgentRecord Agent(std::uint32_t address, const std::string& ip, const std::string& description) {
+    TAgentRecord agent;
+    agent.Address = address;
+    agent.Ip = ip;
+    TAgentDescription text;
+    text.Octets = description;
+    text.ShownOctets = description;
+    text.Text = CodePageToText(description);
+    agent.Description = text;
+    agent.Versions = {"1"};
+    agent.Community = "merlak";
+    return agent;
+}
+
+TEST(JsonLine, KnownFieldsOnlyInTheirOrder) {
+    TAgentRecord agent = Agent(0xC612000B, "198.18.0.11", "Imprimante du caf\xE9\r\n\"A\"");
+    agent.Mac = "00-00-0C-00-00-07";
+    agent.Vendor = "Cisco Systems, Inc";
+    agent.Details["sys_name"] = "imprimante";
+    agent.RttMs = 1.23456;
+    EXPECT_EQ(JsonLine(agent),
+              R"({"ip":"198.18.0.11","mac":"00-00-0C-00-00-07","vendor":"Cisco Systems, Inc",)"
+              R"("description":"Imprimante du café\r\n\"A\"",)"
+              R"("description_hex":"496d7072696d616e746520647520636166e90d0a224122",)"
+              R"("versions":["1"],"community":"merlak","sys_name":"imprimante","rtt_ms":1.235})");
+
+    TAgentRecord v3only;
+    v3only.Ip = "198.18.0.18";
+    v3only.Versions = {"3"};
+    v3only.EngineID = std::string("\x80\x00\x1F\x88\x03\x02\x00\x00\x00\x00\x08", 11);
+    v3only.EngineBoots = 2;
+    v3only.EngineTime = 61;
+    const auto parsed = nlohmann::json::parse(JsonLine(v3only));
+    EXPECT_EQ(parsed.dump(),
+              R"({"engine_boots":2,"engine_enterprise":8072,"engine_format":"mac",)"
+              R"("engine_id":"80001f8803020000000008","engine_time":61,)"
+              R"("engine_value":"02:00:00:00:00:08","ip":"198.18.0.18","versions":["3"]})");
+}
+
+TEST(TableText, AlignedByCharactersOneAgentALine) {
+    TAgentRecord first = Agent(0xC612000D, "198.18.0.13", "Imprimante du caf\xE9");
+    first.Mac = "02-00-00-00-00-03";
+    first.Vendor = "Société";
+    const TAgentRecord second = Agent(0xC612010B, "198.18.1.11", "ligne 1\r\nligne 2");
+    EXPECT_EQ(TableText({first, second}, false),
+              "IP address   MAC address (IP ARP)  Vendor   Description\n"
+              "198.18.0.13  02-00-00-00-00-03     Société  Imprimante du café\n"
+              "198.18.1.11                                 ligne 1  ligne 2\n");
+    EXPECT_EQ(TableText({}, true).substr(0, 11), "Adresse IP ");
+}
+
+TEST(CsvText, TheWindowsExportOfTheSameRows) {
+    TAgentRecord agent = Agent(0xC612000E, "198.18.0.14", "=Onduleur.salle B");
+    agent.Mac = "02-00-00-00-00-04";
+    TAgentRecord quoted = Agent(0xC612000C, "198.18.0.12", "Switch \"Nord\"; baie 2");
+    EXPECT_EQ(CsvText({quoted, agent}, true),
+              "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"
+              "\"198.18.0.12\";\"\";\"Switch \"\"Nord\"\"; baie 2\"\r\n"
+              "\"198.18.0.14\";\"02-00-00-00-00-04\";'=Onduleur.salle B\r\n");
+}
+
+TEST(SortedByAddress, NumericNotTextual) {
+    const auto sorted = SortedByAddress({Agent(0xC612000B, "198.18.0.11", "b"),
+                                         Agent(0xC6120002, "198.18.0.2", "a"),
+                                         Agent(0xC612010B, "198.18.1.11", "c")});
+    EXPECT_EQ(sorted[0].Ip, "198.18.0.2");
+    EXPECT_EQ(sorted[1].Ip, "198.18.0.11");
+    EXPECT_EQ(sorted[2].Ip, "198.18.1.11");
+}
+
+}  // namespace

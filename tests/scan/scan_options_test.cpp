@@ -1,0 +1,237 @@
+#include "scan/scan_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one parse printed and decided.
+struct TOutcome {
+    TParsedOptions Parsed;
+    std::string Out;
+    std::string Err;
+};
+
+TOutcome Parse(const std::vector<std::string>& arguments, bool french = false) {
+    std::vector<const char*> argv = {"ferlune-scan"};
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    TParsedOptions parsed =
+        ParseScanOptions(static_cast<int>(argv.size()), argv.data(), french, out, err);
+    return {std::move(parsed), out.str(), err.str()};
+}
+
+std::string Join(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += (joined.empty() ? "" : ",") + text;
+    }
+    return joined;
+}
+
+// Every field in one line, so that a case is one comparison.
+std::string Describe(const TScanOptions& o) {
+    const char* formats[] = {"table", "csv", "json"};
+    return "targets=" + Join(o.Targets) + " communities=" + Join(o.Communities) +
+           " version=" + std::to_string(o.SnmpVersion) + " v3=" + std::to_string(o.V3) +
+           " local=" + std::to_string(o.Local) + " details=" + std::to_string(o.Details) +
+           " retries=" + std::to_string(o.Retries) + " rate=" + std::to_string(o.Rate) +
+           " wait=" + std::to_string(o.WaitMs) + " filter=" + o.Filter +
+           " format=" + formats[static_cast<int>(o.Format)] +
+           " dry-run=" + std::to_string(o.DryRun);
+}
+
+constexpr char kDefaults[] =
+    "targets=255.255.255.255 communities=merlak version=0 v3=0 local=0 details=0 retries=1 "
+    "rate=5000 wait=1000 filter= format=table dry-run=0";
+
+TEST(ScanOptions, WithoutArgumentsTheWindowsRequestToTheLimitedBroadcast) {
+    const TOutcome outcome = Parse({});
+    ASSERT_TRUE(outcome.Parsed.Options);
+    EXPECT_EQ(Describe(*outcome.Parsed.Options), kDefaults);
+    EXPECT_EQ(outcome.Parsed.ExitCode, 0);
+    EXPECT_EQ(outcome.Out + outcome.Err, "");
+    EXPECT_EQ(kDefaultRate, 5000);
+}
+
+TEST(ScanOptions, GoodCommandLines) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // Repeated communities between targets; a community does not swallow a target.
+        {{"-c", "a", "198.18.0.1", "-c", "b", "198.18.0.2"},
+         "targets=198.18.0.1,198.18.0.2 communities=a,b version=0 v3=0 local=0 details=0 "
+         "retries=1 rate=5000 wait=1000 filter= format=table dry-run=0"},
+        {{"--community=x", "-cy", "--community", "z"},
+         "targets=255.255.255.255 communities=x,y,z version=0 v3=0 local=0 details=0 retries=1 "
+         "rate=5000 wait=1000 filter= format=table dry-run=0"},
+        {{"-v", "2c"},
+         "targets=255.255.255.255 communities=merlak version=1 v3=0 local=0 details=0 retries=1 "
+         "rate=5000 wait=1000 filter= format=table dry-run=0"},
+        {{"-v2c", "--snmp-version=1"},
+         "targets=255.255.255.255 communities=merlak version=0 v3=0 local=0 details=0 retries=1 "
+         "rate=5000 wait=1000 filter= format=table dry-run=0"},
+        {{"--v3", "--local", "-d", "--dry-run"},
+         "targets=255.255.255.255 communities=merlak version=0 v3=1 local=1 details=1 retries=1 "
+         "rate=5000 wait=1000 filter= format=table dry-run=1"},
+        // A cluster of short options, the last one taking the next argument.
+        {{"-dc", "public", "198.18.0.0/24"},
+         "targets=198.18.0.0/24 communities=public version=0 v3=0 local=0 details=1 retries=1 "
+         "rate=5000 wait=1000 filter= format=table dry-run=0"},
+        // The bounds themselves are allowed.
+        {{"--retries", "0", "--rate", "1", "--wait", "0"},
+         "targets=255.255.255.255 communities=merlak version=0 v3=0 local=0 details=0 retries=0 "
+         "rate=1 wait=0 filter= format=table dry-run=0"},
+        {{"--retries=10", "--rate=100000", "--wait=60000"},
+         "targets=255.255.255.255 communities=merlak version=0 v3=0 local=0 details=0 retries=10 "
+         "rate=100000 wait=60000 filter= format=table dry-run=0"},
+        // A value given twice: the last one counts.
+        {{"--rate", "10", "--rate", "20", "--format", "csv", "--format", "json"},
+         "targets=255.255.255.255 communities=merlak version=0 v3=0 local=0 details=0 retries=1 "
+         "rate=20 wait=1000 filter= format=json dry-run=0"},
+        {{"-f", "Linux box", "--format", "csv", "host-a", "198.18.0.9"},
+         "targets=host-a,198.18.0.9 communities=merlak version=0 v3=0 local=0 details=0 retries=1 "
+         "rate=5000 wait=1000 filter=Linux box format=csv dry-run=0"},
+        // After "--" every argument is a target, whatever it looks like.
+        {{"--local", "--", "--v3"},
+         "targets=--v3 communities=merlak version=0 v3=0 local=1 details=0 retries=1 rate=5000 "
+         "wait=1000 filter= format=table dry-run=0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments));
+        const TOutcome outcome = Parse(c.Arguments);
+        ASSERT_TRUE(outcome.Parsed.Options) << outcome.Err;
+        EXPECT_EQ(Describe(*outcome.Parsed.Options), c.Expected);
+        EXPECT_EQ(outcome.Out + outcome.Err, "");
+    }
+}
+
+TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        {{"198.18.0.1", "-x", "198.18.0.2"}, "unknown option \"-x\""},
+        {{"--colour=always"}, "unknown option \"--colour=always\""},
+        {{"--rate"}, "option \"--rate\" needs a value"},
+        {{"198.18.0.1", "-c"}, "option \"-c\" needs a value"},
+        {{"--v3=yes"}, "option \"--v3\" takes no value"},
+        {{"--help=no"}, "option \"--help\" takes no value"},
+        {{"--rate", "0"}, "--rate: \"0\" is not a whole number from 1 to 100000"},
+        {{"--rate", "100001"}, "--rate: \"100001\" is not a whole number from 1 to 100000"},
+        {{"--rate", "99999999999999999999"},
+         "--rate: \"99999999999999999999\" is not a whole number from 1 to 100000"},
+        {{"--rate", "-5"}, "--rate: \"-5\" is not a whole number from 1 to 100000"},
+        {{"--rate", "+5"}, "--rate: \"+5\" is not a whole number from 1 to 100000"},
+        {{"--rate", " 5"}, "--rate: \" 5\" is not a whole number from 1 to 100000"},
+        {{"--rate", "5x"}, "--rate: \"5x\" is not a whole number from 1 to 100000"},
+        {{"--rate", "1e3"}, "--rate: \"1e3\" is not a whole number from 1 to 100000"},
+        {{"--rate="}, "option \"--rate\" needs a value"},
+        {{"--rate", ""}, "--rate: \"\" is not a whole number from 1 to 100000"},
+        {{"--wait", "60001"}, "--wait: \"60001\" is not a whole number from 0 to 60000"},
+        {{"--wait", "0.5"}, "--wait: \"0.5\" is not a whole number from 0 to 60000"},
+        {{"--retries", "11"}, "--retries: \"11\" is not a whole number from 0 to 10"},
+        {{"--retries", "-1"}, "--retries: \"-1\" is not a whole number from 0 to 10"},
+        {{"-v", "3"}, "--snmp-version: \"3\" is not an SNMP version (1 or 2c)"},
+        {{"-v", "2"}, "--snmp-version: \"2\" is not an SNMP version (1 or 2c)"},
+        {{"--snmp-version", "v1"}, "--snmp-version: \"v1\" is not an SNMP version (1 or 2c)"},
+        {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv or json)"},
+        {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv or json)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments));
+        const TOutcome outcome = Parse(c.Arguments);
+        EXPECT_FALSE(outcome.Parsed.Options);
+        EXPECT_EQ(outcome.Parsed.ExitCode, 2);
+        EXPECT_EQ(outcome.Err, std::string("ferlune-scan: ") + c.Message + "\n");
+        EXPECT_EQ(outcome.Out, "");
+    }
+}
+
+TEST(ScanOptions, FrenchMessages) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{"--frobnicate"}, "option inconnue « --frobnicate »"},
+        {{"--wait"}, "l'option « --wait » attend une valeur"},
+        {{"--local=1"}, "l'option « --local » ne prend pas de valeur"},
+        {{"--rate", "0"}, "--rate : « 0 » n'est pas un nombre entier de 1 à 100000"},
+        {{"-v", "3"}, "--snmp-version : « 3 » n'est pas une version SNMP (1 ou 2c)"},
+        {{"--format", "xml"}, "--format : « xml » n'est pas un format (table, csv ou json)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments));
+        const TOutcome outcome = Parse(c.Arguments, true);
+        EXPECT_EQ(outcome.Parsed.ExitCode, 2);
+        EXPECT_EQ(outcome.Err, std::string("ferlune-scan: ") + c.Message + "\n");
+    }
+}
+
+std::size_t CodePoints(const std::string& line) {
+    std::size_t count = 0;
+    for (const char c : line) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return count;
+}
+
+TEST(ScanOptions, HelpNamesEveryOptionInEachLanguageAndFitsATerminal) {
+    const char* options[] = {"--community", "--snmp-version", "--v3",     "--local",  "--details",
+                             "--retries",   "--rate",         "--wait",   "--filter", "--format",
+                             "--dry-run",   "--help",         "--version"};
+    struct TCase {
+        std::vector<std::string> Arguments;
+        bool French;
+        const char* FirstLine;
+        const char* DefaultRate;
+    };
+    const TCase cases[] = {
+        {{"--help"}, false, "Usage: ferlune-scan [OPTIONS] [TARGET...]", "(default 5000)"},
+        {{"-h"}, true, "Usage : ferlune-scan [OPTIONS] [CIBLE...]", "(par défaut 5000)"},
+        // Help comes first, even beside a value that would be refused.
+        {{"--rate", "0", "--help"},
+         false,
+         "Usage: ferlune-scan [OPTIONS] [TARGET...]",
+         "(default 5000)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments));
+        const TOutcome outcome = Parse(c.Arguments, c.French);
+        EXPECT_FALSE(outcome.Parsed.Options);
+        EXPECT_EQ(outcome.Parsed.ExitCode, 0);
+        EXPECT_EQ(outcome.Err, "");
+        EXPECT_EQ(outcome.Out.substr(0, outcome.Out.find('\n')), c.FirstLine);
+        EXPECT_NE(outcome.Out.find(c.DefaultRate), std::string::npos);
+        for (const char* option : options) {
+            EXPECT_NE(outcome.Out.find(option), std::string::npos) << option;
+        }
+        std::istringstream lines(outcome.Out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(CodePoints(line), 80u) << line;
+        }
+    }
+}
+
+TEST(ScanOptions, VersionLine) {
+    for (const bool french : {false, true}) {
+        const TOutcome outcome = Parse({"198.18.0.1", "--version"}, french);
+        EXPECT_FALSE(outcome.Parsed.Options);
+        EXPECT_EQ(outcome.Parsed.ExitCode, 0);
+        EXPECT_EQ(outcome.Out, "ferlune-scan 1.0\n");
+        EXPECT_EQ(outcome.Err, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "scan/scan_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(FillIn, PutsTheValuesInOrderAndNeverReadsThemAsMarks) {
+    EXPECT_EQ(FillIn("a %s b %s c", {"1", "2"}), "a 1 b 2 c");
+    EXPECT_EQ(FillIn("%s%s", {"%s", "x"}), "%sx");
+    EXPECT_EQ(FillIn("%s and %s", {"one"}), "one and %s");
+    EXPECT_EQ(FillIn("no mark", {"unused"}), "no mark");
+    EXPECT_EQ(FillIn("", {}), "");
+}
+
+int CountMarks(const std::string& text) {
+    int count = 0;
+    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) {
+        ++count;
+    }
+    return count;
+}
+
+// A translation that drops or adds a value would print a stray "%s" or lose the value.
+TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
+    const char* TScanTexts::*const texts[] = {
+        &TScanTexts::Help,
+        &TScanTexts::UnknownOption,
+        &TScanTexts::MissingValue,
+        &TScanTexts::UnexpectedValue,
+        &TScanTexts::InvalidArgument,
+        &TScanTexts::NotANumberInRange,
+        &TScanTexts::NotAVersion,
+        &TScanTexts::NotAFormat,
+        &TScanTexts::MalformedAddress,
+        &TScanTexts::MalformedBlock,
+        &TScanTexts::PrefixOutOfRange,
+        &TScanTexts::BlockTooLarge,
+        &TScanTexts::UnresolvableName,
+    };
+    static_assert(sizeof texts / sizeof texts[0] == sizeof(TScanTexts) / sizeof(const char*),
+                  "every text of the table is checked");
+    for (const auto text : texts) {
+        const std::string french = kFrenchScanTexts.*text;
+        const std::string english = kEnglishScanTexts.*text;
+        SCOPED_TRACE(english);
+        EXPECT_GT(CountMarks(english), 0);
+        EXPECT_EQ(CountMarks(french), CountMarks(english));
+        EXPECT_NE(french, english);
+    }
+}
+
+}  // namespace

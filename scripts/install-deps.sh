@@ -17,6 +17,8 @@ packages=(
     libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth
     # benchmarks beside other discovery tools
     onesixtyone nmap
+    # Windows build: cross compiler with std::thread, and Wine to run its tests
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

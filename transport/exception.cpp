@@ -1,16 +1,11 @@
 #include "transport/exception.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
-namespace {
+#include "transport/system_error_text.h"
 
-// The system's text for an error code; strerror_r because listeners raise on their own threads.
-std::string SystemErrorText(int errorCode) {
-    char buffer[256];
-    return strerror_r(errorCode, buffer, sizeof buffer);
-}
+namespace {
 
 std::string OSErrorMessage(int errorCode) {
     if (errorCode == 0) {

@@ -29,5 +29,5 @@ class EOSError : public EException {
     int FErrorCode;
 };
 
-// Raises EOSError for the system error code (errno value).
+// Raises EOSError for the system error code (errno on Linux, GetLastError on Windows).
 [[noreturn]] void RaiseLastOSError(int errorCode);

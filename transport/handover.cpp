@@ -1,7 +1,5 @@
 #include "transport/handover.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "transport/platform_thread.h"
 #include "transport/thread.h"
 
 namespace {
@@ -50,7 +49,7 @@ std::vector<const TThread*>& RunningCalls() {
     std::snprintf(message, sizeof message,
                   "CheckSynchronize a été appelée depuis le thread $%X, qui n'est PAS le thread "
                   "principal",
-                  static_cast<unsigned>(gettid()));
+                  OsCurrentThreadId());
     throw EThread(message);
 }
 
@@ -116,7 +115,7 @@ void Run(THandOverState& state, TSyncEntry& entry) {
 }  // namespace
 
 bool IsWindowThread() {
-    return gettid() == getpid();
+    return OsIsMainThread();
 }
 
 void SetWakeWindowThread(std::function<void(TThread*)> hook) {

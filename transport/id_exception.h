@@ -69,6 +69,12 @@ class EIdStackError : public EIdException {
     using EIdException::EIdException;
 };
 
+// The platform's socket library could not be started (Windows only: elsewhere nothing starts).
+class EIdStackInitializationFailed : public EIdStackError {
+  public:
+    using EIdStackError::EIdStackError;
+};
+
 class EIdStackSetSizeExceeded : public EIdStackError {
   public:
     EIdStackSetSizeExceeded();

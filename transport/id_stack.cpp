@@ -1,7 +1,5 @@
 #include "transport/id_stack.h"
 
-#include <arpa/inet.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <utility>
 
 #include "transport/id_exception.h"
-#include "transport/id_stack_unix.h"
 #include "transport/socket_error.h"
 
 namespace {
@@ -17,10 +14,6 @@ namespace {
 constexpr std::size_t kIPv4Octets = 4;
 constexpr std::size_t kIPv6Octets = 16;
 constexpr std::size_t kIPv6Groups = 8;
-
-std::unique_ptr<TIdStack> NewPlatformStack() {
-    return std::make_unique<TIdStackUnix>();
-}
 
 // The usage count, the stack's owner and the registered class change only under GStackLock;
 // threads that use the stack read GStack without it.

@@ -13,6 +13,9 @@ class TIdStack;
 // Makes the platform's stack; IncUsage calls it when the first transport component appears.
 using TIdStackClass = std::unique_ptr<TIdStack> (*)();
 
+// The stack class of the platform the program is built for.
+std::unique_ptr<TIdStack> NewPlatformStack();
+
 // The process-wide socket stack: wraps the platform's socket calls and turns each failure into an
 // EIdException descendant with a French message. It keeps no state that changes after its
 // creation, so every thread may use it without a lock while the usage count is above zero.
@@ -47,9 +50,9 @@ class TIdStack {
     virtual std::string AddressOfHost(const std::string& host, TIdIPVersion ipVersion) = 0;
     virtual void Bind(TIdStackSocketHandle handle, const std::string& ip, std::uint16_t port,
                       TIdIPVersion ipVersion) = 0;
-    // Disconnecting a socket is two steps, so that the close can wait for the last thread inside
-    // a call on it. Shutting down both directions wakes every thread waiting on the socket at
-    // once; both results are ignored.
+    // Disconnecting a socket is two steps: the first wakes every thread waiting on the socket at
+    // once, the second gives the socket back to the system once no thread is inside a call on it
+    // any more. Both results are ignored.
     virtual void ShutdownSocket(TIdStackSocketHandle handle) = 0;
     virtual void CloseOSSocket(TIdStackSocketHandle handle) = 0;
     virtual void GetSocketName(TIdStackSocketHandle handle, std::string& ip, std::uint16_t& port,

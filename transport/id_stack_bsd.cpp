@@ -1,7 +1,5 @@
 #include "transport/id_stack_bsd.h"
 
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +13,27 @@ TIdStackSocketHandle TIdStackBSDBase::NewSocketHandle(int socketType, int protoc
         RaiseLastSocketError();
     }
     return handle;
+}
+
+void TIdStackBSDBase::Bind(TIdStackSocketHandle handle, const std::string& ip, std::uint16_t port,
+                           TIdIPVersion ipVersion) {
+    sockaddr_storage address;
+    const socklen_t length = FillSockAddr(address, ip, port, ipVersion);
+    CheckForSocketError(OsBind(handle, address, length));
+}
+
+void TIdStackBSDBase::GetSocketName(TIdStackSocketHandle handle, std::string& ip,
+                                    std::uint16_t& port, TIdIPVersion& ipVersion) {
+    sockaddr_storage address{};
+    CheckForSocketError(OsGetSockName(handle, address));
+    ReadSockAddr(address, ip, port, ipVersion);
+}
+
+std::string TIdStackBSDBase::WSTranslateSocketErrorMsg(int code) {
+    if (code == Id_WSAHOST_NOT_FOUND) {
+        return FormatSocketErrorMessage(code, "Hôte non trouvé.");
+    }
+    return TIdStack::WSTranslateSocketErrorMsg(code);
 }
 
 int TIdStackBSDBase::GetSocketOption(TIdStackSocketHandle handle, int level, int name) {
@@ -109,4 +128,42 @@ void TIdStackBSDBase::ReadSockAddr(const sockaddr_storage& address, std::string&
     } else {
         throw EIdIPVersionUnsupported();
     }
+}
+
+std::string TIdStackBSDBase::AnswerAddress(const sockaddr* address, std::size_t length,
+                                           TIdIPVersion ipVersion) {
+    sockaddr_storage record{};
+    std::memcpy(&record, address, std::min(length, sizeof record));
+    std::string ip;
+    std::uint16_t port = 0;
+    TIdIPVersion answerVersion = ipVersion;
+    ReadSockAddr(record, ip, port, answerVersion);
+    return ip;
+}
+
+TIdStackSocketHandle TIdStackBSDBase::WSSocket(int family, int socketType, int protocol) {
+    return OsSocket(family, socketType, protocol);
+}
+
+int TIdStackBSDBase::WSGetSocketOption(TIdStackSocketHandle handle, int level, int name,
+                                       void* value, socklen_t& length) {
+    return OsGetSockOpt(handle, level, name, value, &length);
+}
+
+int TIdStackBSDBase::WSSetSocketOption(TIdStackSocketHandle handle, int level, int name,
+                                       const void* value, socklen_t length) {
+    return OsSetSockOpt(handle, level, name, value, length);
+}
+
+ssize_t TIdStackBSDBase::RecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size,
+                                  int flags, sockaddr_storage& sender) {
+    return OsRecvFrom(handle, data, size, flags, sender);
+}
+
+ssize_t TIdStackBSDBase::WSSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size,
+                                  int flags, const std::string& ip, std::uint16_t port,
+                                  TIdIPVersion ipVersion) {
+    sockaddr_storage address;
+    const socklen_t length = FillSockAddr(address, ip, port, ipVersion);
+    return OsSendTo(handle, data, size, flags, address, length);
 }

@@ -7,8 +7,16 @@
 #include "transport/id_stack.h"
 
 // The stack's logic common to every platform with BSD sockets, over the platform's raw calls.
+// What differs between platforms (starting the socket library, the last error, name lookups, the
+// protocol catalogue, closing) is left to the platform's stack.
 class TIdStackBSDBase : public TIdStack {
   public:
+    void Bind(TIdStackSocketHandle handle, const std::string& ip, std::uint16_t port,
+              TIdIPVersion ipVersion) override;
+    void GetSocketName(TIdStackSocketHandle handle, std::string& ip, std::uint16_t& port,
+                       TIdIPVersion& ipVersion) override;
+    // Answers the lookup's "host not found" itself; other codes go to the common table.
+    std::string WSTranslateSocketErrorMsg(int code) override;
     TIdStackSocketHandle NewSocketHandle(int socketType, int protocol,
                                          TIdIPVersion ipVersion) override;
     int GetSocketOption(TIdStackSocketHandle handle, int level, int name) override;
@@ -22,16 +30,15 @@ class TIdStackBSDBase : public TIdStack {
     TIdStackBSDBase() = default;
 
     // Raw platform calls: each returns the platform's result, -1 on failure.
-    virtual TIdStackSocketHandle WSSocket(int family, int socketType, int protocol) = 0;
-    virtual int WSGetSocketOption(TIdStackSocketHandle handle, int level, int name, void* value,
-                                  socklen_t& length) = 0;
-    virtual int WSSetSocketOption(TIdStackSocketHandle handle, int level, int name,
-                                  const void* value, socklen_t length) = 0;
-    virtual ssize_t RecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, int flags,
-                             sockaddr_storage& sender) = 0;
-    virtual ssize_t WSSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size,
-                             int flags, const std::string& ip, std::uint16_t port,
-                             TIdIPVersion ipVersion) = 0;
+    TIdStackSocketHandle WSSocket(int family, int socketType, int protocol);
+    int WSGetSocketOption(TIdStackSocketHandle handle, int level, int name, void* value,
+                          socklen_t& length);
+    int WSSetSocketOption(TIdStackSocketHandle handle, int level, int name, const void* value,
+                          socklen_t length);
+    ssize_t RecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, int flags,
+                     sockaddr_storage& sender);
+    ssize_t WSSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size, int flags,
+                     const std::string& ip, std::uint16_t port, TIdIPVersion ipVersion);
 
     static int AddressFamily(TIdIPVersion ipVersion);
     // A zero-filled address record of the version's family: the address (the any-address for
@@ -42,4 +49,6 @@ class TIdStackBSDBase : public TIdStack {
     // raises EIdIPVersionUnsupported.
     void ReadSockAddr(const sockaddr_storage& address, std::string& ip, std::uint16_t& port,
                       TIdIPVersion& ipVersion);
+    // The address text of a lookup's answer.
+    std::string AnswerAddress(const sockaddr* address, std::size_t length, TIdIPVersion ipVersion);
 };

@@ -1,14 +1,25 @@
 #include "transport/id_stack_unix.h"
 
+#include <netdb.h>
+
 #include <cerrno>
+#include <memory>
 
 #include "transport/exception.h"
 #include "transport/socket_error.h"
+#include "transport/socket_error_unix.h"
+
+std::unique_ptr<TIdStack> NewPlatformStack() {
+    return std::make_unique<TIdStackUnix>();
+}
 
 std::string TIdStackUnix::AddressOfHost(const std::string& host, TIdIPVersion ipVersion) {
-    // The lookup accepts internationalized names itself, so no conversion comes first.
-    sockaddr_storage first{};
-    const int result = OsLookup(host, AddressFamily(ipVersion), SOCK_STREAM, first);
+    addrinfo hints{};
+    hints.ai_family = AddressFamily(ipVersion);
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_IDN;
+    addrinfo* answers = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &answers);
     if (result != 0) {
         const int systemError = errno;
         const int code = LookupErrorToSocketError(result);
@@ -17,18 +28,8 @@ std::string TIdStackUnix::AddressOfHost(const std::string& host, TIdIPVersion ip
         }
         RaiseSocketError(code);
     }
-    std::string ip;
-    std::uint16_t port = 0;
-    TIdIPVersion answerVersion = ipVersion;
-    ReadSockAddr(first, ip, port, answerVersion);
-    return ip;
-}
-
-void TIdStackUnix::Bind(TIdStackSocketHandle handle, const std::string& ip, std::uint16_t port,
-                        TIdIPVersion ipVersion) {
-    sockaddr_storage address;
-    const socklen_t length = FillSockAddr(address, ip, port, ipVersion);
-    CheckForSocketError(OsBind(handle, address, length));
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(answers, &::freeaddrinfo);
+    return AnswerAddress(answers->ai_addr, answers->ai_addrlen, ipVersion);
 }
 
 void TIdStackUnix::ShutdownSocket(TIdStackSocketHandle handle) {
@@ -39,22 +40,8 @@ void TIdStackUnix::CloseOSSocket(TIdStackSocketHandle handle) {
     OsClose(handle);
 }
 
-void TIdStackUnix::GetSocketName(TIdStackSocketHandle handle, std::string& ip, std::uint16_t& port,
-                                 TIdIPVersion& ipVersion) {
-    sockaddr_storage address{};
-    CheckForSocketError(OsGetSockName(handle, address));
-    ReadSockAddr(address, ip, port, ipVersion);
-}
-
 int TIdStackUnix::WSGetLastError() {
     return SocketErrorFromErrno(errno);
-}
-
-std::string TIdStackUnix::WSTranslateSocketErrorMsg(int code) {
-    if (code == Id_WSAHOST_NOT_FOUND) {
-        return FormatSocketErrorMessage(code, "Hôte non trouvé.");
-    }
-    return TIdStackBSDBase::WSTranslateSocketErrorMsg(code);
 }
 
 bool TIdStackUnix::SupportsIPv6() {
@@ -64,31 +51,4 @@ bool TIdStackUnix::SupportsIPv6() {
     }
     OsClose(probe);
     return true;
-}
-
-TIdStackSocketHandle TIdStackUnix::WSSocket(int family, int socketType, int protocol) {
-    return OsSocket(family, socketType, protocol);
-}
-
-int TIdStackUnix::WSGetSocketOption(TIdStackSocketHandle handle, int level, int name, void* value,
-                                    socklen_t& length) {
-    return OsGetSockOpt(handle, level, name, value, &length);
-}
-
-int TIdStackUnix::WSSetSocketOption(TIdStackSocketHandle handle, int level, int name,
-                                    const void* value, socklen_t length) {
-    return OsSetSockOpt(handle, level, name, value, length);
-}
-
-ssize_t TIdStackUnix::RecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, int flags,
-                               sockaddr_storage& sender) {
-    return OsRecvFrom(handle, data, size, flags, sender);
-}
-
-ssize_t TIdStackUnix::WSSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size,
-                               int flags, const std::string& ip, std::uint16_t port,
-                               TIdIPVersion ipVersion) {
-    sockaddr_storage address;
-    const socklen_t length = FillSockAddr(address, ip, port, ipVersion);
-    return OsSendTo(handle, data, size, flags, address, length);
 }

@@ -1,10 +1,11 @@
 #include "transport/id_thread.h"
 
 #include <cxxabi.h>
-#include <pthread.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "transport/platform_thread.h"
 
 namespace {
 
@@ -13,19 +14,6 @@ std::string ClassName(const std::type_info& type) {
     std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     return status == 0 ? std::string(name.get()) : std::string(type.name());
-}
-
-// The OS keeps kOsThreadNameMax octets; cut before a UTF-8 continuation octet rather than in the
-// middle of a character.
-std::string OsThreadName(const std::string& name) {
-    if (name.size() <= kOsThreadNameMax) {
-        return name;
-    }
-    std::size_t end = kOsThreadNameMax;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return name.substr(0, end);
 }
 
 }  // namespace
@@ -158,7 +146,7 @@ void TIdThread::NameOsThread() {
         }
         name = FName;
     }
-    pthread_setname_np(pthread_self(), OsThreadName(name).c_str());
+    OsNameCurrentThread(name);
 }
 
 void TIdThread::RunLoop() {

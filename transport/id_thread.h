@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -9,9 +8,6 @@
 #include <typeinfo>
 
 #include "transport/thread.h"
-
-// Longest OS thread name that debugging tools show, in octets.
-inline constexpr std::size_t kOsThreadNameMax = 15;
 
 // What Stop does to a running thread. Only termination is built: no thread of ours is ever
 // suspended and resumed.

@@ -1,18 +1,30 @@
 #pragma once
 
-#include <poll.h>
+// The system's socket headers: address records, byte order, inet_pton.
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 #include <sys/types.h>
 
 #include <cstddef>
-#include <string>
 
-// The operating system's socket calls, and nothing else: every other transport file is free of
-// them. Each call returns the system's result; on failure (-1) errno holds the cause.
+// The operating system's socket calls that the common transport code needs; only the files named
+// after a system (_unix, _windows) call the system. Each call returns the system's result; on
+// failure (-1) the stack's WSGetLastError gives the cause.
 
-// An OS socket as the platform gives it; all bits set stands for no socket.
+// An OS socket as the platform gives it; the value for no socket is the platform's own.
+#ifdef _WIN32
+using TIdStackSocketHandle = SOCKET;
+inline constexpr TIdStackSocketHandle Id_INVALID_SOCKET = INVALID_SOCKET;
+#else
 using TIdStackSocketHandle = int;
 inline constexpr TIdStackSocketHandle Id_INVALID_SOCKET = -1;
+#endif
 
 TIdStackSocketHandle OsSocket(int family, int type, int protocol);
 int OsSetSockOpt(TIdStackSocketHandle handle, int level, int name, const void* value,
@@ -24,16 +36,16 @@ ssize_t OsSendTo(TIdStackSocketHandle handle, const void* data, std::size_t size
                  const sockaddr_storage& address, socklen_t length);
 
 // Receives one datagram and its sender. A datagram longer than `size` is lost and the call fails
-// with EMSGSIZE; a socket whose receiving side was shut down fails with ESHUTDOWN instead of
-// reporting an empty datagram without sender.
+// with the platform's "message too long"; a socket whose receiving side was shut down fails
+// instead of reporting an empty datagram without sender.
 ssize_t OsRecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, int flags,
                    sockaddr_storage& sender);
 
-// timeoutMs < 0 waits without limit.
-int OsPoll(pollfd* handles, std::size_t count, int timeoutMs);
+// Waits until one of `count` sockets is readable (data, an error to fetch, or shut down), at most
+// timeoutMs (< 0: without limit). Returns the number readable, 0 when the time ran out or a
+// signal cut the wait short, -1 on failure; a number that is no open socket is a failure whose
+// cause is "not a socket".
+int OsWaitReadable(const TIdStackSocketHandle* handles, std::size_t count, int timeoutMs);
+
 int OsShutdown(TIdStackSocketHandle handle, int how);
 int OsClose(TIdStackSocketHandle handle);
-
-// getaddrinfo (internationalized names accepted) with hints holding only the family and the
-// socket type; on success (0) `first` holds the first answer's address, else the EAI code.
-int OsLookup(const std::string& host, int family, int socketType, sockaddr_storage& first);

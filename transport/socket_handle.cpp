@@ -9,7 +9,9 @@
 
 // Owns one OS socket's number. Every call on the socket holds a lease (a reference), so the
 // number returns to the system only after the last call has ended: a number the system hands
-// out again meanwhile is never waited on or read by a thread that still holds the old one.
+// out again meanwhile is never waited on or read by a thread that still holds the old one. Windows
+// is the exception: only closing wakes a waiting thread there, so the close cannot wait (see
+// TIdStackWindows::ShutdownSocket).
 class TIdSocketHandle::TOSSocket {
   public:
     explicit TOSSocket(TIdStackSocketHandle handle) : FHandle(handle) {}
@@ -171,8 +173,8 @@ void TIdSocketHandle::CloseSocket() {
         return;
     }
     FHandleAllocated.store(false);
-    // Shutting down wakes a listener waiting on the socket at once; closing alone would leave it
-    // asleep until its wait runs out. The number itself is closed by the last lease.
+    // The stack's first step wakes a listener waiting on the socket at once; the number itself
+    // goes back to the system with the last lease, where the system lets a close wait that long.
     TIdStack::SharedStack()->ShutdownSocket(FHandle.load());
     AttachSocket(nullptr);
 }

@@ -1,7 +1,5 @@
 #include "transport/socket_list.h"
 
-#include <cerrno>
-
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/socket_error.h"
@@ -10,9 +8,6 @@ namespace {
 
 // The time-out that waits without limit.
 constexpr int kWaitForever = -2;
-
-// What select counts as readable: data, an error to fetch, or a socket shut down meanwhile.
-constexpr short kReadable = POLLIN | POLLERR | POLLHUP;
 
 }  // namespace
 
@@ -66,25 +61,10 @@ bool TIdSocketList::SelectRead(int timeoutMs) {
     if (set.Count == 0 || (timeoutMs < 0 && timeoutMs != kWaitForever)) {
         stack->RaiseSocketError(Id_WSAEINVAL);
     }
-    pollfd handles[Id_MaxSocketsInSet];
-    for (int i = 0; i < set.Count; ++i) {
-        handles[i] = pollfd{set.Handles[i], POLLIN, 0};
-    }
-    const int result = OsPoll(handles, static_cast<std::size_t>(set.Count),
-                              timeoutMs == kWaitForever ? -1 : timeoutMs);
+    const int result =
+        OsWaitReadable(set.Handles.data(), static_cast<std::size_t>(set.Count), timeoutMs);
     if (result < 0) {
-        // A signal is no failure of the wait: report "nothing yet" and let the caller wait again.
-        if (errno == EINTR) {
-            return false;
-        }
         stack->RaiseLastSocketError();
     }
-    bool readable = false;
-    for (int i = 0; i < set.Count; ++i) {
-        if ((handles[i].revents & POLLNVAL) != 0) {
-            stack->RaiseSocketError(Id_WSAENOTSOCK);
-        }
-        readable = readable || (handles[i].revents & kReadable) != 0;
-    }
-    return readable;
+    return result > 0;
 }

@@ -1,8 +1,7 @@
 #include "transport/udp_server.h"
 
-#include <sys/socket.h>
-
 #include "transport/id_stack.h"
+#include "transport/platform_socket.h"
 #include "transport/socket_handle.h"
 
 TIdUDPServer::TIdUDPServer(TIdComponent* owner)

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <sys/socket.h>
-
+#include "tests/transport/raw_socket.h"
 #include "tests/transport/udp_peer.h"
 #include "transport/id_bytes.h"
 #include "transport/socket_handle.h"
 
 // A socket option of a binding's socket as the system reports it, -1 when it cannot be read.
 inline int SocketOption(const TIdSocketHandle& binding, int option) {
-    int value = -1;
-    socklen_t length = sizeof value;
-    ::getsockopt(binding.Handle(), SOL_SOCKET, option, &value, &length);
-    return value;
+    return RawSocketOption(binding.Handle(), option);
 }
 
 // Sends one datagram from a loopback peer of the binding's family to the binding's port.

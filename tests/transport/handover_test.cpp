@@ -1,7 +1,6 @@
 #include "transport/handover.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/transport/system_thread.h"
 #include "tests/transport/window_loop.h"
 #include "transport/thread.h"
 
@@ -41,7 +41,7 @@ TEST(HandOver, CheckSynchronizeOffTheWindowThreadRaises) {
         std::snprintf(text, sizeof text,
                       "CheckSynchronize a été appelée depuis le thread $%X, qui n'est PAS le "
                       "thread principal",
-                      static_cast<unsigned>(gettid()));
+                      SystemThreadId());
         expected = text;
         try {
             CheckSynchronize(0);

@@ -30,6 +30,17 @@ void JoinOrAbort(std::thread& thread, std::atomic<bool>& finished) {
     thread.join();
 }
 
+// The failure of a wait that meets its socket closed: the set is empty (10022) once the close
+// has taken the socket out. On Windows the close itself is what wakes a wait, so a wait that
+// copied the set just before the close may also find the closed socket in it (10038).
+void ExpectClosedWaitError(const EIdSocketError& e) {
+#ifdef _WIN32
+    EXPECT_TRUE(e.LastError() == 10022 || e.LastError() == 10038) << e.Message();
+#else
+    EXPECT_EQ(e.LastError(), 10022) << e.Message();
+#endif
+}
+
 // What a listener does: wait, receive, record the sender; a failed wait ends it.
 void Listen(TIdSocketHandle& binding, std::atomic<int>& received) {
     TIdBytes buffer;
@@ -52,7 +63,7 @@ void Listen(TIdSocketHandle& binding, std::atomic<int>& received) {
             }
         }
     } catch (const EIdSocketError& e) {
-        EXPECT_EQ(e.LastError(), 10022) << e.Message();
+        ExpectClosedWaitError(e);
     }
     binding.CloseSocket();  // as a finishing listener does, racing the owner's close
 }
@@ -69,10 +80,10 @@ TEST(SocketCloseTest, ClosingWakesAWaitWithoutLimit) {
     std::thread waiter([&] {
         waiting.store(true);
         try {
-            // Woken by the shutdown (readable), or finding the set already empty (10022).
+            // Woken by the close (readable), or finding the set already empty (10022).
             binding.Select(-2);
         } catch (const EIdSocketError& e) {
-            EXPECT_EQ(e.LastError(), 10022);
+            ExpectClosedWaitError(e);
         }
         finished.store(true);
     });

@@ -1,11 +1,7 @@
 #include "transport/socket_handle.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -20,15 +16,18 @@ constexpr int kArrivalWaitMs = 10000;
 constexpr std::size_t kMaxIPv4Datagram = 65507;
 
 int SocketOption(TIdStackSocketHandle handle, int option) {
-    int value = -1;
-    socklen_t length = sizeof value;
-    EXPECT_EQ(::getsockopt(handle, SOL_SOCKET, option, &value, &length), 0) << std::strerror(errno);
+    const int value = RawSocketOption(handle, option);
+    EXPECT_NE(value, -1) << RawErrorText();
     return value;
 }
 
-bool IsOpen(int fd) {
-    return ::fcntl(fd, F_GETFD) != -1;
-}
+#ifdef _WIN32
+// Windows reports the size it was asked for.
+constexpr int kReceiveBufferReadBack = 1;
+#else
+// Linux doubles the size it grants, for its own bookkeeping.
+constexpr int kReceiveBufferReadBack = 2;
+#endif
 
 class SocketHandleTest : public ::testing::Test {
   protected:
@@ -189,11 +188,11 @@ TEST_F(SocketHandleTest, CloseSocketClosesOnceAndKeepsTheAddress) {
     BindLoopback(binding);
     binding.SetBroadcastEnabled(true);
     binding.SetPeer("127.0.0.2", 161, Id_IPv4);
-    const int fd = binding.Handle();
+    const TIdStackSocketHandle handle = binding.Handle();
     const std::uint16_t port = binding.Port();
 
     binding.CloseSocket();
-    EXPECT_FALSE(IsOpen(fd));
+    EXPECT_FALSE(RawIsOpen(handle));
     EXPECT_FALSE(binding.HandleAllocated());
     EXPECT_EQ(binding.Handle(), Id_INVALID_SOCKET);
     EXPECT_EQ(binding.SocketType(), 0);
@@ -204,12 +203,14 @@ TEST_F(SocketHandleTest, CloseSocketClosesOnceAndKeepsTheAddress) {
     EXPECT_TRUE(binding.BroadcastEnabled());
 
     // The system hands the number out again; a second close must leave that socket alone.
-    const int reused = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const TRawSocket reused = RawSocket(AF_INET);
     binding.CloseSocket();
-    EXPECT_TRUE(IsOpen(reused));
-    ::close(reused);
+    EXPECT_TRUE(RawIsOpen(reused));
+    RawClose(reused);
 }
 
+#ifndef _WIN32
+// Windows closes the socket in this step already: only closing wakes a waiting thread there.
 TEST_F(SocketHandleTest, AShutDownSocketIsReadableAndItsReceiveFails) {
     TIdSocketHandle binding;
     BindLoopback(binding);
@@ -227,16 +228,17 @@ TEST_F(SocketHandleTest, AShutDownSocketIsReadableAndItsReceiveFails) {
         "Erreur de socket n° 10058\r\nEnvoi ou réception impossible après la fermeture du socket.");
     EXPECT_EQ(ip, "unchanged");
 }
+#endif
 
 TEST_F(SocketHandleTest, DestroyingABindingClosesItsSocket) {
-    int fd = Id_INVALID_SOCKET;
+    TIdStackSocketHandle handle = Id_INVALID_SOCKET;
     {
         TIdSocketHandle binding;
         binding.AllocateSocket();
-        fd = binding.Handle();
-        ASSERT_TRUE(IsOpen(fd));
+        handle = binding.Handle();
+        ASSERT_TRUE(RawIsOpen(handle));
     }
-    EXPECT_FALSE(IsOpen(fd));
+    EXPECT_FALSE(RawIsOpen(handle));
 }
 
 TEST_F(SocketHandleTest, AllocateSocketClosesTheBoundSocketFirst) {
@@ -246,9 +248,15 @@ TEST_F(SocketHandleTest, AllocateSocketClosesTheBoundSocketFirst) {
     binding.AllocateSocket();
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(binding.Handle(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int named =
+        ::getsockname(binding.Handle(), reinterpret_cast<sockaddr*>(&address), &length);
+#ifdef _WIN32
+    EXPECT_NE(named, 0);  // a new, unbound socket has no name yet
+#else
+    ASSERT_EQ(named, 0);
     EXPECT_EQ(address.sin_port, 0);  // a new, unbound socket
-    TIdSocketHandle successor;       // the old port is free again
+#endif
+    TIdSocketHandle successor;  // the old port is free again
     successor.SetPort(port);
     BindLoopback(successor);
     EXPECT_EQ(successor.Port(), port);
@@ -303,8 +311,7 @@ TEST_F(SocketHandleTest, CallsOnAClosedBindingAreNotASocket) {
     ExpectRaises<EIdNotASocket>([&] { binding.Bind(); }, notASocket);
 }
 
-// The size reaches the socket at Bind, which Linux doubles for its own bookkeeping; without a
-// size the socket keeps the system's default.
+// The size reaches the socket at Bind; without a size the socket keeps the system's default.
 TEST_F(SocketHandleTest, ReceiveBufferSizeIsAppliedAtBind) {
     TIdSocketHandle plain;
     BindLoopback(plain);
@@ -318,7 +325,7 @@ TEST_F(SocketHandleTest, ReceiveBufferSizeIsAppliedAtBind) {
     sized.AllocateSocket();
     EXPECT_EQ(SocketOption(sized.Handle(), SO_RCVBUF), systemDefault);
     sized.Bind();
-    EXPECT_EQ(SocketOption(sized.Handle(), SO_RCVBUF), 2 * kAsked);
+    EXPECT_EQ(SocketOption(sized.Handle(), SO_RCVBUF), kReceiveBufferReadBack * kAsked);
 }
 
 TEST_F(SocketHandleTest, BindFailureOnAPortInUseKeepsTheSocketOpen) {
@@ -353,13 +360,13 @@ std::uint16_t FindFreePortTriple() {
         const auto base = static_cast<std::uint16_t>(probe.Port() - 10 - attempt * 3);
         bool free = true;
         for (std::uint16_t port = base; port < base + 3 && free; ++port) {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            const TRawSocket holder = RawSocket(AF_INET);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(port);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            ::close(fd);
+            free = ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            RawClose(holder);
         }
         if (free) {
             return base;
@@ -444,11 +451,11 @@ TEST(SocketListTest, HoldsAtMost64Sockets) {
 
 TEST(SocketListTest, WaitingOnANumberThatIsNoOpenSocketIs10038) {
     const TStackUsage usage;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ::close(fd);
-    ASSERT_FALSE(IsOpen(fd));
+    const TRawSocket closed = RawSocket(AF_INET);
+    RawClose(closed);
+    ASSERT_FALSE(RawIsOpen(closed));
     TIdSocketList list;
-    list.Add(fd);
+    list.Add(closed);
     try {
         list.SelectRead(0);
         ADD_FAILURE() << "no exception";

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/transport/raw_socket.h"
 #include "transport/id_stack.h"
 
 // Holds a usage of the shared stack, as a transport component does.
@@ -38,15 +34,15 @@ void ExpectRaises(F&& action, const std::string& message) {
 // A plain IPv4 datagram socket on 127.0.0.1, independent of the code under test.
 class TLoopbackPeer {
   public:
-    TLoopbackPeer() : FHandle(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    TLoopbackPeer() : FHandle(RawSocket(AF_INET)) {
         sockaddr_in address = Address(0);
         EXPECT_EQ(::bind(FHandle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-            << std::strerror(errno);
+            << RawErrorText();
         socklen_t length = sizeof address;
         ::getsockname(FHandle, reinterpret_cast<sockaddr*>(&address), &length);
         FPort = ntohs(address.sin_port);
     }
-    ~TLoopbackPeer() { ::close(FHandle); }
+    ~TLoopbackPeer() { RawClose(FHandle); }
     TLoopbackPeer(const TLoopbackPeer&) = delete;
     TLoopbackPeer& operator=(const TLoopbackPeer&) = delete;
 
@@ -54,17 +50,19 @@ class TLoopbackPeer {
 
     void SendTo(std::uint16_t port, const std::vector<std::uint8_t>& octets) const {
         const sockaddr_in address = Address(port);
-        ASSERT_EQ(::sendto(FHandle, octets.data(), octets.size(), 0,
+        ASSERT_EQ(::sendto(FHandle, reinterpret_cast<const char*>(octets.data()),
+                           static_cast<int>(octets.size()), 0,
                            reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                  static_cast<ssize_t>(octets.size()))
-            << std::strerror(errno);
+                  static_cast<int>(octets.size()))
+            << RawErrorText();
     }
 
     // Blocks until a datagram arrives; returns its octets (at most 65536).
     std::vector<std::uint8_t> Receive() const {
         std::vector<std::uint8_t> octets(65536);
-        const ssize_t count = ::recv(FHandle, octets.data(), octets.size(), 0);
-        EXPECT_GE(count, 0) << std::strerror(errno);
+        const auto count = ::recv(FHandle, reinterpret_cast<char*>(octets.data()),
+                                  static_cast<int>(octets.size()), 0);
+        EXPECT_GE(count, 0) << RawErrorText();
         octets.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
         return octets;
     }
@@ -78,6 +76,6 @@ class TLoopbackPeer {
         return address;
     }
 
-    int FHandle;
+    TRawSocket FHandle;
     std::uint16_t FPort = 0;
 };

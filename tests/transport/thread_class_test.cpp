@@ -88,7 +88,9 @@ TEST(Thread, WaitForOnItselfRaises) {
     });
     thread.Start();
     thread.WaitFor();
-    EXPECT_EQ(message, "Erreur de thread : Resource deadlock avoided (35)");
+    // EDEADLK is 35 on Linux, 36 in the Windows C runtime.
+    EXPECT_EQ(message,
+              "Erreur de thread : Resource deadlock avoided (" + std::to_string(EDEADLK) + ")");
 }
 
 // The platform's text for the error, and for other failures than creation its code.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/transport/system_thread.h"
 #include "tests/transport/window_loop.h"
 #include "transport/handover.h"
 #include "transport/id_thread.h"
@@ -194,9 +194,7 @@ class IdThreadName : public testing::TestWithParam<TNameCase> {};
 TEST_P(IdThreadName, OsThreadKeepsTheFirstOctets) {
     std::string osName;
     TRecordingThread thread(false, GetParam().name, [&](TRecordingThread& self) {
-        char name[kOsThreadNameMax + 1] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        osName = name;
+        osName = SystemThreadName();
         self.Stop();
     });
     thread.Start();
@@ -204,11 +202,20 @@ TEST_P(IdThreadName, OsThreadKeepsTheFirstOctets) {
     EXPECT_EQ(osName, GetParam().osName);
 }
 
+#ifdef _WIN32
+// Windows keeps the whole name.
+INSTANTIATE_TEST_SUITE_P(Names, IdThreadName,
+                         testing::Values(TNameCase{"Short", "court", "court"},
+                                         TNameCase{"Long", "IdUDPServer Listener #1",
+                                                   "IdUDPServer Listener #1"},
+                                         TNameCase{"Utf8", "ÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉÉ"}));
+#else
 INSTANTIATE_TEST_SUITE_P(
     Names, IdThreadName,
     testing::Values(TNameCase{"Short", "court", "court"},
                     TNameCase{"Long", "IdUDPServer Listener #1", "IdUDPServer Lis"},  // 15 octets
-                    TNameCase{"Utf8", "ÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉ"}));  // 16 octets: no half character
+                    TNameCase{"Utf8", "ÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉ"}));                       // 16 octets: no half character
+#endif
 
 TEST(IdThread, UnnamedThreadTakesItsClassName) {
     TRecordingThread thread(false, "", [](TRecordingThread& self) { self.Stop(); });

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "tests/transport/system_thread.h"
 #include "tests/transport/udp_peer.h"
 #include "tests/transport/window_loop.h"
 #include "transport/handover.h"
@@ -145,10 +145,8 @@ TEST_F(UdpListener, DatagramsAreHandledInArrivalOrder) {
 // The window thread never runs the queue here: the handlers must run on the listener.
 TEST_F(UdpListener, ThreadedEventRunsHandlersOnTheListener) {
     server.OnUDPRead = [&](TIdUDPListenerThread& thread, const TIdBytes&, TIdSocketHandle&) {
-        char osName[kOsThreadNameMax + 1] = {};
-        pthread_getname_np(pthread_self(), osName, sizeof osName);
         Log(std::string(IsWindowThread() ? "window" : "listener") + " read " + thread.Name() +
-            " / " + osName + " / " + std::to_string(thread.AcceptWait()));
+            " / " + SystemThreadName() + " / " + std::to_string(thread.AcceptWait()));
     };
     server.OnUDPException = [&](TIdUDPListenerThread&, TIdSocketHandle&, const std::string&,
                                 const std::type_info&) {
@@ -161,8 +159,13 @@ TEST_F(UdpListener, ThreadedEventRunsHandlersOnTheListener) {
     std::unique_lock lock(logLock);
     ASSERT_TRUE(logged.wait_for(lock, std::chrono::seconds(20), [&] { return log.size() >= 2; }));
     EXPECT_EQ(kListenerAcceptWaitMs, 1000);
+#ifdef _WIN32
+    const std::string osName = "IdUDPServer Listener #1";
+#else
+    const std::string osName = "IdUDPServer Lis";  // Linux keeps 15 octets
+#endif
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "listener read IdUDPServer Listener #1 / IdUDPServer Lis / 1000",
+                       "listener read IdUDPServer Listener #1 / " + osName + " / 1000",
                        "listener exception"}));
 }
 

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/transport/raw_socket.h"
 
 // A plain OS datagram socket on a loopback address (127.0.0.1 or ::1), the far end of the
 // endpoint in the tests. Sends only to loopback.
 class TUdpPeer {
   public:
     explicit TUdpPeer(int family = AF_INET, std::uint16_t port = 0) : FFamily(family) {
-        FHandle = ::socket(family, SOCK_DGRAM, 0);
-        Check(FHandle, "socket");
+        FHandle = RawSocket(family);
+        Check(FHandle == kNoRawSocket ? -1 : 0, "socket");
         sockaddr_storage address = Loopback(port);
         Check(::bind(FHandle, reinterpret_cast<sockaddr*>(&address), Length()), "bind");
         socklen_t length = sizeof address;
@@ -29,7 +23,7 @@ class TUdpPeer {
         FPort = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(address).sin_port
                                         : reinterpret_cast<sockaddr_in6&>(address).sin6_port);
     }
-    ~TUdpPeer() { ::close(FHandle); }
+    ~TUdpPeer() { RawClose(FHandle); }
     TUdpPeer(const TUdpPeer&) = delete;
     TUdpPeer& operator=(const TUdpPeer&) = delete;
 
@@ -37,23 +31,24 @@ class TUdpPeer {
 
     void SendTo(std::uint16_t port, const std::vector<std::uint8_t>& data) const {
         sockaddr_storage address = Loopback(port);
-        const ssize_t sent = ::sendto(FHandle, data.data(), data.size(), 0,
-                                      reinterpret_cast<sockaddr*>(&address), Length());
+        const auto sent = ::sendto(FHandle, reinterpret_cast<const char*>(data.data()),
+                                   static_cast<int>(data.size()), 0,
+                                   reinterpret_cast<sockaddr*>(&address), Length());
         Check(static_cast<int>(sent), "sendto");
     }
 
     // One datagram and its sender's port, or nothing within timeoutMs.
     std::optional<std::vector<std::uint8_t>> Receive(int timeoutMs,
                                                      std::uint16_t* senderPort = nullptr) const {
-        pollfd wait{FHandle, POLLIN, 0};
-        if (::poll(&wait, 1, timeoutMs) != 1) {
+        if (!RawWaitReadable(FHandle, timeoutMs)) {
             return std::nullopt;
         }
         std::vector<std::uint8_t> data(65536);
         sockaddr_storage sender{};
         socklen_t length = sizeof sender;
-        const ssize_t count = ::recvfrom(FHandle, data.data(), data.size(), 0,
-                                         reinterpret_cast<sockaddr*>(&sender), &length);
+        const auto count =
+            ::recvfrom(FHandle, reinterpret_cast<char*>(data.data()), static_cast<int>(data.size()),
+                       0, reinterpret_cast<sockaddr*>(&sender), &length);
         Check(static_cast<int>(count), "recvfrom");
         data.resize(static_cast<std::size_t>(count));
         if (senderPort != nullptr) {
@@ -85,11 +80,11 @@ class TUdpPeer {
     }
     static void Check(int result, const char* what) {
         if (result < 0) {
-            throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+            throw std::runtime_error(std::string(what) + ": " + RawErrorText());
         }
     }
 
     int FFamily;
-    int FHandle = -1;
+    TRawSocket FHandle;
     std::uint16_t FPort = 0;
 };

@@ -1,8 +1,6 @@
 // Stopping and starting an endpoint again: the order of the stop, stops asked from inside a
 // handler, a second activation, and failures on the way.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "tests/transport/endpoint_test_support.h"
+#include "tests/transport/system_thread.h"
 #include "tests/transport/udp_peer.h"
 #include "tests/transport/window_loop.h"
 #include "transport/socket_handle.h"
@@ -21,15 +20,12 @@
 
 namespace {
 
-// Threads of this process: a listener that frees itself is gone from here once it has ended.
-std::size_t ThreadCount() {
-    std::size_t count = 0;
-    DIR* tasks = ::opendir("/proc/self/task");
-    while (const dirent* entry = ::readdir(tasks)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    }
-    ::closedir(tasks);
-    return count;
+// The threads of this process before a test starts its own. A runtime may start a thread of its
+// own along with the first thread the program creates (ThreadSanitizer does): one thread runs and
+// ends first, so that such a thread is counted here already.
+std::size_t ThreadCountBeforeTest() {
+    std::thread([] {}).join();
+    return ProcessThreadCount();
 }
 
 void AddLoopbackBindings(TIdUDPServer& server, int count) {
@@ -104,7 +100,7 @@ class UdpServerStopFromHandler : public ::testing::TestWithParam<TStopFromHandle
 // goes on, and every listener ends, the handler's own once the handler has returned.
 TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCount();
+    const std::size_t threadsBefore = ThreadCountBeforeTest();
     auto server = std::make_unique<TIdUDPServer>();
     TIdUDPServer* endpoint = server.get();
     AddLoopbackBindings(*server, 2);
@@ -122,7 +118,8 @@ TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     };
     server->SetActive(true);
     SendToBinding(*server->Bindings()[1], {1});
-    ASSERT_TRUE(loop.RunUntil([&] { return handled.load() && ThreadCount() <= threadsBefore; }));
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return handled.load() && ProcessThreadCount() <= threadsBefore; }));
     if (GetParam().Destroy) {
         return;
     }
@@ -195,9 +192,11 @@ TEST(UdpServerStop, StoppingWhileDatagramsArriveReportsNothing) {
     });
     constexpr int kCycles = 200;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
-        // Stops a listener that is busy receiving.
+        // Stops a listener that is busy receiving. Bounded by the clock, not by a count of
+        // sleeps: Windows sleeps in whole milliseconds, and not at all for less.
         const int before = reads.load();
-        for (int wait = 0; wait < 1000 && reads.load() == before; ++wait) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (reads.load() == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         server.SetActive(false);
@@ -214,7 +213,7 @@ TEST(UdpServerStop, StoppingWhileDatagramsArriveReportsNothing) {
 // and the endpoint reads inactive.
 TEST(UdpServerStop, AfterBindThatRaises) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCount();
+    const std::size_t threadsBefore = ThreadCountBeforeTest();
     TIdUDPServer server;
     AddLoopbackBindings(server, 2);
     server.OnAfterBind = [](TIdUDPServer&) { throw std::runtime_error("refusé"); };
@@ -228,7 +227,7 @@ TEST(UdpServerStop, AfterBindThatRaises) {
     EXPECT_TRUE(server.Bindings()[0]->HandleAllocated());
     EXPECT_TRUE(server.Bindings()[1]->HandleAllocated());
     EXPECT_NE(server.Bindings()[1]->Port(), 0);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "transport/udp_server.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <ostream>
@@ -22,6 +22,17 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows grants the size asked and reports it as it is.
+constexpr int kReceiveBufferReadBack = 1;
+
+int SystemReceiveBufferCap() {
+    return std::numeric_limits<int>::max();
+}
+#else
+// Linux doubles the size it grants, for its own bookkeeping.
+constexpr int kReceiveBufferReadBack = 2;
+
 // The largest receive buffer an unprivileged socket may ask for (net.core.rmem_max).
 int SystemReceiveBufferCap() {
     std::ifstream limit("/proc/sys/net/core/rmem_max");
@@ -29,6 +40,7 @@ int SystemReceiveBufferCap() {
     limit >> octets;
     return octets;
 }
+#endif
 
 // An endpoint stored as active with no bindings activates at the end of loading, with one
 // listener per default binding, named after the endpoint.
@@ -217,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "EIdException: refusée avant la liaison"}),
     [](const testing::TestParamInfo<TBindFailureCase>& param) { return param.param.cause; });
 
-// Linux caps the size asked at net.core.rmem_max and doubles what it grants for its bookkeeping.
+// The system may cap the size asked.
 TEST(UdpServer, EveryBindingGetsTheLargeReceiveBuffer) {
     EXPECT_EQ(kUDPServerReceiveBufferSize, 4 * 1024 * 1024);
     const int cap = SystemReceiveBufferCap();
@@ -229,7 +241,8 @@ TEST(UdpServer, EveryBindingGetsTheLargeReceiveBuffer) {
     for (int i = 0; i < 2; ++i) {
         const TIdSocketHandle& binding = *server.Bindings()[i];
         EXPECT_EQ(binding.ReceiveBufferSize(), kUDPServerReceiveBufferSize);
-        EXPECT_EQ(SocketOption(binding, SO_RCVBUF), 2 * std::min(kUDPServerReceiveBufferSize, cap));
+        EXPECT_EQ(SocketOption(binding, SO_RCVBUF),
+                  kReceiveBufferReadBack * std::min(kUDPServerReceiveBufferSize, cap));
     }
 }
 

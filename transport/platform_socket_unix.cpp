@@ -1,11 +1,18 @@
-#include "transport/platform_socket.h"
-
-#include <netdb.h>
+#include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "transport/platform_socket.h"
+#include "transport/socket_list.h"
+
+namespace {
+
+// What select counts as readable: data, an error to fetch, or a socket shut down meanwhile.
+constexpr short kReadable = POLLIN | POLLERR | POLLHUP;
+
+}  // namespace
 
 TIdStackSocketHandle OsSocket(int family, int type, int protocol) {
     // Not inherited by programs the process starts.
@@ -63,8 +70,26 @@ ssize_t OsRecvFrom(TIdStackSocketHandle handle, void* data, std::size_t size, in
     return count;
 }
 
-int OsPoll(pollfd* handles, std::size_t count, int timeoutMs) {
-    return ::poll(handles, count, timeoutMs);
+int OsWaitReadable(const TIdStackSocketHandle* handles, std::size_t count, int timeoutMs) {
+    // poll, not select: select on a descriptor numbered 1024 or more is undefined.
+    pollfd waits[Id_MaxSocketsInSet];
+    for (std::size_t i = 0; i < count; ++i) {
+        waits[i] = pollfd{handles[i], POLLIN, 0};
+    }
+    const int result = ::poll(waits, count, timeoutMs < 0 ? -1 : timeoutMs);
+    if (result < 0) {
+        // A signal is no failure of the wait: "nothing yet", and the caller waits again.
+        return errno == EINTR ? 0 : result;
+    }
+    int readable = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((waits[i].revents & POLLNVAL) != 0) {
+            errno = ENOTSOCK;
+            return -1;
+        }
+        readable += (waits[i].revents & kReadable) != 0 ? 1 : 0;
+    }
+    return readable;
 }
 
 int OsShutdown(TIdStackSocketHandle handle, int how) {
@@ -73,20 +98,4 @@ int OsShutdown(TIdStackSocketHandle handle, int how) {
 
 int OsClose(TIdStackSocketHandle handle) {
     return ::close(handle);
-}
-
-int OsLookup(const std::string& host, int family, int socketType, sockaddr_storage& first) {
-    addrinfo hints{};
-    hints.ai_family = family;
-    hints.ai_socktype = socketType;
-    hints.ai_flags = AI_IDN;
-    addrinfo* answers = nullptr;
-    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &answers);
-    if (result != 0) {
-        return result;
-    }
-    first = {};
-    std::memcpy(&first, answers->ai_addr, answers->ai_addrlen);
-    ::freeaddrinfo(answers);
-    return 0;
 }

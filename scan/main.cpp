@@ -1,6 +1,7 @@
 // ferlune-scan: the window's discovery without a window, for scripts and servers.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
+#include "scan/scan_texts.h"
 #include "scan/target_list.h"
 #include "transport/exception.h"
 
@@ -63,11 +65,14 @@ class TScanPrinter : public TScanEvents {
         if (!FProgress) {
             return;
         }
-        std::fprintf(
-            stderr,
-            FFrench ? "\r%zu envoyées, %zu agents, %.1f s" : "\r%zu sent, %zu agents, %.1f s",
-            progress.Sent, progress.Answered,
-            std::chrono::duration<double>(progress.Elapsed).count());
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%.1f",
+                      std::chrono::duration<double>(progress.Elapsed).count());
+        std::cerr << '\r'
+                  << FillIn(ScanTexts(FFrench).Progress,
+                            {std::to_string(progress.Sent), std::to_string(progress.Answered),
+                             seconds})
+                  << std::flush;
         FProgressShown = true;
     }
 
@@ -82,8 +87,7 @@ class TScanPrinter : public TScanEvents {
         }
         std::cout.flush();
         if (!std::cout) {
-            PrintError(FFrench ? "écriture impossible sur la sortie standard"
-                               : "cannot write to standard output");
+            PrintError(ScanTexts(FFrench).OutputFailed);
             return kErrorExit;
         }
         if (FFailed) {
@@ -95,7 +99,7 @@ class TScanPrinter : public TScanEvents {
   private:
     void ClearProgress() {
         if (FProgressShown) {
-            std::fputs("\r\033[K", stderr);
+            std::cerr << "\r\033[K" << std::flush;
             FProgressShown = false;
         }
     }

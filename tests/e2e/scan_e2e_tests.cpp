@@ -172,9 +172,14 @@ std::string nameAt(const std::string& ip) {
 std::string listingField(const std::string& line, std::size_t at) {
     std::string field;
     if (at < line.size() && line[at] == '"') {
-        for (++at; at < line.size() && !(line[at] == '"' && line[at + 1] != '"'); ++at) {
+        for (++at; at < line.size(); ++at) {
+            if (line[at] == '"' && line[at + 1] != '"') {
+                break;  // the closing quote
+            }
             field += line[at];
-            at += line[at] == '"' ? 1 : 0;
+            if (line[at] == '"') {
+                ++at;  // a doubled quote stands for one
+            }
         }
     } else {
         field = line.substr(at, line.find(',', at) - at);
@@ -184,6 +189,7 @@ std::string listingField(const std::string& line, std::size_t at) {
     return field;
 }
 
+// The listings go from the longest prefixes to the shortest: the first that holds one wins.
 std::string readVendor(const std::string& digits) {
     for (const char* listing : kIeeeListings) {
         std::ifstream in(listing);
@@ -394,6 +400,10 @@ const Listing kListings[] = {
      [](const LabHost&) { return true; }},
 };
 
+void PrintTo(const Listing& listing, std::ostream* out) {
+    *out << listing.name << " (" << joined(listing.args) << ")";
+}
+
 class ScanListing : public testing::TestWithParam<Listing> {};
 
 TEST_P(ScanListing, listsExactlyTheAgentsThatAnswer) {
@@ -483,6 +493,10 @@ const CsvLanguage kCsvLanguages[] = {
     {"FrenchByLang", {"LANG=fr_FR.UTF-8"}, kFrenchCaptions},
     {"FrenchByLcAll", {"LANG=en_US.UTF-8", "LC_ALL=fr_FR.UTF-8"}, kFrenchCaptions},
 };
+
+void PrintTo(const CsvLanguage& language, std::ostream* out) {
+    *out << joined(language.environment);
+}
 
 class ScanCsv : public testing::TestWithParam<CsvLanguage> {};
 

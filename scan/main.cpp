@@ -31,6 +31,16 @@ void PrintError(std::string message) {
     std::cerr << kProgramName << ": " << message << std::endl;
 }
 
+// Whether everything written to standard output reached it; says so when not.
+bool Flushed(bool french) {
+    std::cout.flush();
+    if (!std::cout) {
+        PrintError(ScanTexts(french).OutputFailed);
+        return false;
+    }
+    return true;
+}
+
 // Prints the agents as the chosen format wants them: JSON Lines as soon as each is known, the
 // table and CSV sorted by address at the end. Errors and progress go to standard error.
 class TScanPrinter : public TScanEvents {
@@ -85,9 +95,7 @@ class TScanPrinter : public TScanEvents {
         } else if (FOptions.Format == TOutputFormat::Csv) {
             std::cout << CsvText(sorted, FFrench);
         }
-        std::cout.flush();
-        if (!std::cout) {
-            PrintError(ScanTexts(FFrench).OutputFailed);
+        if (!Flushed(FFrench)) {
             return kErrorExit;
         }
         if (FFailed) {
@@ -158,7 +166,7 @@ int Scan(const TScanOptions& options, bool french) {
         MakePlan(options, ExpandTargets(options.Targets, broadcasts, french), interfaces);
     if (options.DryRun) {
         PrintDryRun(plan);
-        return kAgentsListedExit;
+        return Flushed(french) ? kAgentsListedExit : kErrorExit;
     }
     TScanPrinter printer(options, french);
     RunScan(plan, printer);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,18 +22,24 @@
 
 namespace {
 
-// Threads of this process: a listener that frees itself is gone from here once it has ended.
-std::size_t ThreadCount() {
+// Listeners of endpoints named kEndpointName still running in this process: a listener that
+// frees itself is gone from here once it has ended. Other threads (a sanitizer's) do not count.
+constexpr char kEndpointName[] = "StopTest";
+
+std::size_t ListenerCount() {
     std::size_t count = 0;
     DIR* tasks = ::opendir("/proc/self/task");
     while (const dirent* entry = ::readdir(tasks)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
+        std::string name;
+        std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> name;
+        count += name == kEndpointName ? 1 : 0;
     }
     ::closedir(tasks);
     return count;
 }
 
 void AddLoopbackBindings(TIdUDPServer& server, int count) {
+    server.SetName(kEndpointName);
     for (int i = 0; i < count; ++i) {
         server.Bindings().Add()->SetIP("127.0.0.1");
     }
@@ -104,7 +111,6 @@ class UdpServerStopFromHandler : public ::testing::TestWithParam<TStopFromHandle
 // goes on, and every listener ends, the handler's own once the handler has returned.
 TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCount();
     auto server = std::make_unique<TIdUDPServer>();
     TIdUDPServer* endpoint = server.get();
     AddLoopbackBindings(*server, 2);
@@ -122,7 +128,7 @@ TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     };
     server->SetActive(true);
     SendToBinding(*server->Bindings()[1], {1});
-    ASSERT_TRUE(loop.RunUntil([&] { return handled.load() && ThreadCount() <= threadsBefore; }));
+    ASSERT_TRUE(loop.RunUntil([&] { return handled.load() && ListenerCount() == 0; }));
     if (GetParam().Destroy) {
         return;
     }
@@ -214,7 +220,6 @@ TEST(UdpServerStop, StoppingWhileDatagramsArriveReportsNothing) {
 // and the endpoint reads inactive.
 TEST(UdpServerStop, AfterBindThatRaises) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCount();
     TIdUDPServer server;
     AddLoopbackBindings(server, 2);
     server.OnAfterBind = [](TIdUDPServer&) { throw std::runtime_error("refusé"); };
@@ -228,7 +233,7 @@ TEST(UdpServerStop, AfterBindThatRaises) {
     EXPECT_TRUE(server.Bindings()[0]->HandleAllocated());
     EXPECT_TRUE(server.Bindings()[1]->HandleAllocated());
     EXPECT_NE(server.Bindings()[1]->Port(), 0);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(ListenerCount(), 0u);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "app/result_model.h"
 #include "app/widgets/adv_edit.h"
 #include "app/widgets/adv_glow_button.h"
+#include "bench/benchmark_network.h"
+#include "bench/neighbour_table_stats.h"
 #include "tests/e2e/test_network.h"
 
 namespace {
@@ -176,35 +178,6 @@ void benchOthers(const TestNetwork& lab) {
     std::remove(communities.c_str());
 }
 
-// The kernel's neighbour table for IPv4: one for every namespace, capped at
-// net.ipv4.neigh.default.gc_thresh3 entries. Both are read through the host's namespace, the
-// only one that shows them, so this is made before the program enters the manager's.
-class NeighbourTableStats {
-  public:
-    NeighbourTableStats() : stats_("/proc/net/stat/arp_cache") {
-        std::ifstream("/proc/sys/net/ipv4/neigh/default/gc_thresh3") >> cap_;
-    }
-
-    long cap() const { return cap_; }
-
-    // Times the kernel could not add an entry, the table being full.
-    long fulls() {
-        stats_.clear();
-        stats_.seekg(0);
-        std::string line;
-        std::getline(stats_, line);  // column names; table_fulls is the last one
-        long count = 0;
-        while (std::getline(stats_, line)) {
-            count += std::stol(line.substr(line.find_last_of(' ') + 1), nullptr, 16);
-        }
-        return count;
-    }
-
-  private:
-    std::ifstream stats_;
-    long cap_ = 0;
-};
-
 void benchSwarm(const TestNetwork& lab, TFichePrincipale& window, NeighbourTableStats& table) {
     std::printf("== swarm of %d agents answering one broadcast\n", kSwarmSize);
     BackgroundProgram responder(
@@ -215,7 +188,7 @@ void benchSwarm(const TestNetwork& lab, TFichePrincipale& window, NeighbourTable
     std::size_t seen = 0;
     QElapsedTimer quiet;
     quiet.start();
-    const long fullsBefore = table.fulls();
+    const long fullsBefore = table.read().fulls;
     const Detection d = detect(
         window, "255.255.255.255",
         [&](const Detection& x) {
@@ -243,20 +216,14 @@ void benchSwarm(const TestNetwork& lab, TFichePrincipale& window, NeighbourTable
     std::printf(
         "   %ld neighbour entries refused meanwhile, the kernel's table being full (%ld"
         " entries at most, for all namespaces together)\n",
-        table.fulls() - fullsBefore, table.cap());
+        table.read().fulls - fullsBefore, table.cap());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::unique_ptr<TestNetwork> lab;
-    try {
-        lab = std::make_unique<TestNetwork>(
-            labPrefixForThisProcess(),
-            std::vector<std::string>{"agents", std::to_string(kExtraAgents), "swarm",
-                                     std::to_string(kSwarmSize)});
-    } catch (const LabUnavailable& e) {
-        std::fprintf(stderr, "SKIP: %s\n", e.what());
+    const std::unique_ptr<TestNetwork> lab = benchmarkNetwork(kExtraAgents, kSwarmSize);
+    if (!lab) {
         return kSkipExitCode;
     }
     NeighbourTableStats neighbourTable;

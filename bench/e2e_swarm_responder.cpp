@@ -109,6 +109,17 @@ std::optional<View> take(View& in, std::uint8_t tag) {
     return content;
 }
 
+// The same integer in the fewest octets, as an agent that decodes the request-id and encodes it
+// again answers: some scanners send -1 in four octets and read the reply at fixed offsets.
+Octets minimalInteger(View content) {
+    std::size_t start = 0;
+    while (start + 1 < content.size() && ((content[start] == 0x00 && content[start + 1] < 0x80) ||
+                                          (content[start] == 0xFF && content[start + 1] >= 0x80))) {
+        ++start;
+    }
+    return Octets(content.begin() + static_cast<std::ptrdiff_t>(start), content.end());
+}
+
 // What a reply echoes of a GetRequest: the octets of each field's content.
 struct Request {
     Octets version;
@@ -139,7 +150,7 @@ std::optional<Request> readRequest(View datagram) {
     }
     return Request{{version->begin(), version->end()},
                    {community->begin(), community->end()},
-                   {requestId->begin(), requestId->end()},
+                   minimalInteger(*requestId),
                    {name->begin(), name->end()}};
 }
 

@@ -11,10 +11,8 @@
 
 namespace {
 
-using TMac = std::array<std::uint8_t, 6>;
-
 // A 24-bit entry, a 36-bit one inside a 24-bit block, and no entry at all.
-constexpr std::array<TMac, 3> kMacs = {{
+constexpr std::array<TMacAddress, 3> kMacs = {{
     {0x00, 0x00, 0x0C, 0x12, 0x34, 0x56},
     {0x70, 0xB3, 0xD5, 0xF2, 0xF0, 0x01},
     {0x02, 0x00, 0x00, 0x00, 0x00, 0x01},

@@ -1,7 +1,10 @@
 #include "discovery/engine_id.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+
+#include "discovery/mac_address.h"
 
 namespace {
 
@@ -21,25 +24,21 @@ std::uint8_t OctetAt(std::string_view octets, std::size_t index) {
     return static_cast<std::uint8_t>(octets[index]);
 }
 
-// Each octet as two hexadecimal digits from `digits`, with `separator` between octets.
-std::string HexText(std::string_view octets, const char* digits, std::string_view separator) {
+std::string LowerHex(std::string_view octets) {
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
-    for (std::size_t i = 0; i < octets.size(); ++i) {
-        if (i > 0) {
-            text.append(separator);
-        }
-        text.push_back(digits[OctetAt(octets, i) >> 4]);
-        text.push_back(digits[OctetAt(octets, i) & 0x0F]);
+    for (const char octet : octets) {
+        text.push_back(kDigits[static_cast<std::uint8_t>(octet) >> 4]);
+        text.push_back(kDigits[static_cast<std::uint8_t>(octet) & 0x0F]);
     }
     return text;
 }
 
-std::string LowerHex(std::string_view octets) {
-    return HexText(octets, "0123456789abcdef", "");
-}
-
+// Six octets, written as the rest of the system writes a MAC address.
 std::string MacText(std::string_view octets) {
-    return HexText(octets, "0123456789ABCDEF", ":");
+    TMacAddress mac{};
+    std::copy_n(octets.begin(), mac.size(), mac.begin());
+    return FormatMAC(mac, ":");
 }
 
 std::string Ipv4Text(std::string_view octets) {

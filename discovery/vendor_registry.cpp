@@ -1,5 +1,6 @@
 #include "discovery/vendor_registry.h"
 
+#include <array>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -69,7 +70,7 @@ std::string FileText(const std::filesystem::path& file) {
 
 TVendorRegistry::TVendorRegistry(std::filesystem::path folder) : FFolder(std::move(folder)) {}
 
-std::string TVendorRegistry::Vendor(const std::array<std::uint8_t, 6>& mac) {
+std::string TVendorRegistry::Vendor(const TMacAddress& mac) {
     Load();
     std::uint64_t address = 0;
     for (const std::uint8_t octet : mac) {

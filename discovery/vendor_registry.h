@@ -4,11 +4,12 @@
 // (36-bit prefixes, oui36.csv), MA-M (28-bit, mam.csv) and MA-L (24-bit, oui.csv). A scan that
 // never learns a MAC never pays for reading them, so they are read on the first lookup.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+
+#include "discovery/neighbour_table.h"
 
 // Where Debian's ieee-data package puts the listings.
 inline constexpr const char* kIeeeDataFolder = "/usr/share/ieee-data";
@@ -17,11 +18,11 @@ class TVendorRegistry {
   public:
     explicit TVendorRegistry(std::filesystem::path folder = kIeeeDataFolder);
 
-    // The organisation name of the longest registered prefix of `mac` (first octet first, as on
-    // the wire), with the spaces and tabs around it removed, or the empty text when no listing
-    // holds one. The first call reads the listings: a missing or unreadable one counts as empty,
-    // a line that is no entry is skipped, and of two entries for one prefix the first counts.
-    std::string Vendor(const std::array<std::uint8_t, 6>& mac);
+    // The organisation name of the longest registered prefix of `mac`, with the spaces and tabs
+    // around it removed, or the empty text when no listing holds one. The first call reads the
+    // listings: a missing or unreadable one counts as empty, a line that is no entry is skipped,
+    // and of two entries for one prefix the first counts.
+    std::string Vendor(const TMacAddress& mac);
 
   private:
     void Load();

@@ -1,6 +1,7 @@
 // ferlune-scan: the window's discovery without a window, for scripts and servers.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
+#include "scan/scan_texts.h"
 #include "scan/target_list.h"
 #include "transport/exception.h"
 
@@ -27,6 +29,16 @@ void PrintError(std::string message) {
         c = (c == '\r' || c == '\n') ? ' ' : c;
     }
     std::cerr << kProgramName << ": " << message << std::endl;
+}
+
+// Whether everything written to standard output reached it; says so when not.
+bool Flushed(bool french) {
+    std::cout.flush();
+    if (!std::cout) {
+        PrintError(ScanTexts(french).OutputFailed);
+        return false;
+    }
+    return true;
 }
 
 // Prints the agents as the chosen format wants them: JSON Lines as soon as each is known, the
@@ -63,11 +75,14 @@ class TScanPrinter : public TScanEvents {
         if (!FProgress) {
             return;
         }
-        std::fprintf(
-            stderr,
-            FFrench ? "\r%zu envoyées, %zu agents, %.1f s" : "\r%zu sent, %zu agents, %.1f s",
-            progress.Sent, progress.Answered,
-            std::chrono::duration<double>(progress.Elapsed).count());
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%.1f",
+                      std::chrono::duration<double>(progress.Elapsed).count());
+        std::cerr << '\r'
+                  << FillIn(ScanTexts(FFrench).Progress,
+                            {std::to_string(progress.Sent), std::to_string(progress.Answered),
+                             seconds})
+                  << std::flush;
         FProgressShown = true;
     }
 
@@ -80,10 +95,7 @@ class TScanPrinter : public TScanEvents {
         } else if (FOptions.Format == TOutputFormat::Csv) {
             std::cout << CsvText(sorted, FFrench);
         }
-        std::cout.flush();
-        if (!std::cout) {
-            PrintError(FFrench ? "écriture impossible sur la sortie standard"
-                               : "cannot write to standard output");
+        if (!Flushed(FFrench)) {
             return kErrorExit;
         }
         if (FFailed) {
@@ -95,7 +107,7 @@ class TScanPrinter : public TScanEvents {
   private:
     void ClearProgress() {
         if (FProgressShown) {
-            std::fputs("\r\033[K", stderr);
+            std::cerr << "\r\033[K" << std::flush;
             FProgressShown = false;
         }
     }
@@ -154,7 +166,7 @@ int Scan(const TScanOptions& options, bool french) {
         MakePlan(options, ExpandTargets(options.Targets, broadcasts, french), interfaces);
     if (options.DryRun) {
         PrintDryRun(plan);
-        return kAgentsListedExit;
+        return Flushed(french) ? kAgentsListedExit : kErrorExit;
     }
     TScanPrinter printer(options, french);
     RunScan(plan, printer);

@@ -1,6 +1,8 @@
 #include "scan/record_output.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "discovery/code_page.h"
@@ -8,12 +10,11 @@
 #include "discovery/csv_bytes.h"
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
+#include "scan/scan_texts.h"
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr char kVendorCaptionFrench[] = "Fabricant";
-constexpr char kVendorCaptionEnglish[] = "Vendor";
 constexpr char kColumnGap[] = "  ";
 
 std::string Hex(const std::string& octets) {
@@ -99,8 +100,7 @@ std::string JsonLine(const TAgentRecord& agent) {
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
     const TColumnCaptions& captions = french ? kFrenchColumnCaptions : kEnglishColumnCaptions;
     std::vector<std::array<std::string, 4>> lines;
-    lines.push_back({captions[0], captions[1],
-                     french ? kVendorCaptionFrench : kVendorCaptionEnglish, captions[2]});
+    lines.push_back({captions[0], captions[1], ScanTexts(french).VendorCaption, captions[2]});
     for (const TAgentRecord& agent : agents) {
         lines.push_back(
             {agent.Ip, agent.Mac, OneLine(agent.Vendor), OneLine(DescriptionUtf8(agent))});

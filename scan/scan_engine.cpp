@@ -1,6 +1,7 @@
 #include "scan/scan_engine.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "scan/scan_requests.h"
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
+#include "transport/id_stack_usage.h"
 #include "transport/socket_error.h"
 #include "transport/socket_handle.h"
 #include "transport/socket_list.h"
@@ -31,6 +33,9 @@ constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 constexpr std::size_t kDatagramRoom = 65536;
 // What the system holds for us while we are busy: a whole swarm's answers to one broadcast.
 constexpr int kReceiveBufferOctets = 4 * 1024 * 1024;
+// Requests waiting for the kernel to resolve their neighbour count against the send buffer; a
+// sweep of a large on-link block keeps thousands waiting, and a full buffer blocks the loop.
+constexpr int kSendBufferOctets = 4 * 1024 * 1024;
 constexpr milliseconds kProgressInterval{200};
 constexpr char kMacSeparator = '-';
 // Request-ids of details and msgIDs of engine probes; sysDescr requests keep the window's 0.
@@ -38,15 +43,8 @@ constexpr std::int32_t kFirstRequestID = 1;
 // A send the system refused for lack of room (its neighbour table or buffers full): tried again
 // after this pause rather than reported.
 constexpr milliseconds kFullSystemPause{50};
-
-// The socket layer lives as long as a scan.
-class TStackUsage {
-  public:
-    TStackUsage() { TIdStack::IncUsage(); }
-    ~TStackUsage() { TIdStack::DecUsage(); }
-    TStackUsage(const TStackUsage&) = delete;
-    TStackUsage& operator=(const TStackUsage&) = delete;
-};
+// The longest run of late sends made at once.
+constexpr milliseconds kLongestCatchUp{10};
 
 bool SystemFull(const EIdSocketError& e) {
     return e.LastError() == Id_WSAENOBUFS || e.LastError() == Id_WSAEWOULDBLOCK;
@@ -89,6 +87,7 @@ class TScanner {
         OpenBindings();
         FStart = TClock::now();
         FLastSend = FStart;
+        FNextSend = FStart;
         while (!Finished()) {
             SendDue();
             Retry();
@@ -98,6 +97,8 @@ class TScanner {
         for (auto& [address, agent] : FAgents) {
             Finish(agent);
         }
+        FLastProgress = {};
+        ReportProgress();
     }
 
   private:
@@ -121,6 +122,8 @@ class TScanner {
             binding->SetBroadcastEnabled(broadcast);
             binding->AllocateSocket();
             binding->Bind();
+            TIdStack::SharedStack()->SetSocketOption(binding->Handle(), SOL_SOCKET, SO_SNDBUF,
+                                                     kSendBufferOctets);
             FWaitSet.Add(binding->Handle());
             FBindings.push_back(std::move(binding));
         }
@@ -128,11 +131,10 @@ class TScanner {
 
     void Queue(std::size_t request) { FSendQueue.push_back(request); }
 
-    // Paced from the start: the n-th send is due at n / Rate seconds.
-    TClock::time_point NextSendTime() const {
-        return FStart + std::chrono::duration_cast<TClock::duration>(
-                            std::chrono::duration<double>(static_cast<double>(FSent) / FPlan.Rate));
-    }
+    // One send every 1 / Rate seconds; the loop catches up with the sends it was late for, but
+    // never with more than kLongestCatchUp of them, so that a send that had to wait is not
+    // followed by a burst.
+    TClock::time_point NextSendTime() const { return FNextSend; }
 
     void SendDue() {
         while (!FSendQueue.empty() && TClock::now() >= std::max(NextSendTime(), FPausedUntil)) {
@@ -162,6 +164,7 @@ class TScanner {
         ++FSent;
         ++request.Attempts;
         request.LastSent = TClock::now();
+        FNextSend = std::max(FNextSend + FSendInterval, request.LastSent - kLongestCatchUp);
         FLastSend = request.LastSent;
         if (!request.Broadcast) {
             FTimeouts.push_back(index);
@@ -425,7 +428,7 @@ class TScanner {
 
     const TScanPlan& FPlan;
     TScanEvents& FEvents;
-    TStackUsage FStackUsage;
+    TIdStackUsage FStackUsage;  // the socket layer lives as long as a scan
     std::vector<TScanRequest> FRequests;
     std::deque<std::size_t> FSendQueue;
     std::deque<std::size_t> FTimeouts;  // unicast requests sent, in deadline order
@@ -436,7 +439,10 @@ class TScanner {
     std::map<std::uint32_t, TAgentState> FAgents;
     TVendorRegistry FVendors;
     std::size_t FSent = 0;
+    const TClock::duration FSendInterval = std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(1.0 / FPlan.Rate));
     TClock::time_point FStart;
+    TClock::time_point FNextSend;
     TClock::time_point FLastSend;
     TClock::time_point FPausedUntil;
     TClock::time_point FLastProgress;

@@ -52,7 +52,7 @@ class TScanEvents {
     virtual void AgentKnown(const TAgentRecord& agent) = 0;
     // A request could not be sent; the scan goes on without it.
     virtual void SendFailed(const std::string& ip, const std::string& message) = 0;
-    // Now and then while the scan runs.
+    // Now and then while the scan runs, and once at its end.
     virtual void Progress(const TScanProgress& progress) = 0;
 };
 

@@ -113,6 +113,7 @@ void Parse(CLI::App& app, int argc, const char* const* argv, const TScanTexts& w
     } catch (const CLI::ArgumentMismatch&) {
         throw EUsageError(MismatchMessage(app, LastTaken(argc, argv, pending.size()), words));
     } catch (const CLI::ParseError&) {
+        // No other failure is known with these options; other CLI11 releases may raise more.
         throw EUsageError(FillIn(words.InvalidArgument, {LastTaken(argc, argv, pending.size())}));
     }
     for (const std::string& unused : app.remaining()) {

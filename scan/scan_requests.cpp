@@ -1,7 +1,5 @@
 #include "scan/scan_requests.h"
 
-#include <cstring>
-
 #include "discovery/discovery_request.h"
 #include "scan/agent_record.h"
 #include "snmp/snmp_info.h"
@@ -9,6 +7,7 @@
 
 namespace {
 
+// A request names its objects with empty values.
 constexpr std::int32_t kNullType = 0x05;
 
 }  // namespace

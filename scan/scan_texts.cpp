@@ -44,6 +44,9 @@ const TScanTexts kFrenchScanTexts = {
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
     .BlockTooLarge = "le bloc « %s » dépasse un /16 (65 536 adresses)",
     .UnresolvableName = "nom d'hôte introuvable « %s »",
+    .Progress = "%s envoyées, %s agents, %s s",
+    .OutputFailed = "écriture impossible sur la sortie standard",
+    .VendorCaption = "Fabricant",
 };
 
 const TScanTexts kEnglishScanTexts = {
@@ -90,6 +93,9 @@ const TScanTexts kEnglishScanTexts = {
     .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",
     .BlockTooLarge = "block \"%s\" is larger than a /16 (65,536 addresses)",
     .UnresolvableName = "cannot resolve host name \"%s\"",
+    .Progress = "%s sent, %s agents, %s s",
+    .OutputFailed = "cannot write to standard output",
+    .VendorCaption = "Vendor",
 };
 
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {

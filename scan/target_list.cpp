@@ -7,6 +7,7 @@
 
 #include "scan/scan_texts.h"
 #include "transport/id_stack.h"
+#include "transport/id_stack_usage.h"
 
 namespace {
 
@@ -101,18 +102,9 @@ bool IsHostName(std::string_view text) {
     }
 }
 
-// Holds the socket stack while a name is looked up, as a transport component does.
-class TStackHold {
-  public:
-    TStackHold() { TIdStack::IncUsage(); }
-    ~TStackHold() { TIdStack::DecUsage(); }
-    TStackHold(const TStackHold&) = delete;
-    TStackHold& operator=(const TStackHold&) = delete;
-};
-
 std::optional<std::uint32_t> LookUp(const std::string& name) {
     try {
-        const TStackHold hold;
+        const TIdStackUsage usage;
         return ReadDottedQuad(TIdStack::SharedStack()->ResolveHost(name, Id_IPv4));
     } catch (const EException&) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for the given number of seconds, starting from its seed corpus.
+# Fuzzes for the given number of seconds in all, shared among the targets, each starting from its
+# seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -9,11 +10,13 @@ if ((${#targets[@]} == 0)); then
     echo "no fuzz target built" >&2
     exit 1
 fi
+each=$((seconds / ${#targets[@]}))
+((each > 0)) || each=1
 for t in "${targets[@]}"; do
     name=$(basename "$t" _fuzz)
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    echo "=== fuzzing $name for ${seconds}s"
-    "$t" -max_total_time="$seconds" -print_final_stats=1 "$work" "tests/fuzz/corpus/$name"
+    echo "=== fuzzing $name for ${each}s"
+    "$t" -max_total_time="$each" -print_final_stats=1 "$work" "tests/fuzz/corpus/$name"
     rm -rf "$work"
 done

@@ -16,7 +16,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth
     # benchmarks beside other discovery tools
-    onesixtyone nmap
+    onesixtyone nmap braa
     # Windows build: cross compiler with std::thread, and Wine to run its tests
     g++-mingw-w64-x86-64-posix wine wine64
 )

@@ -2,37 +2,29 @@
 // user configured: its Report still tells its engine ID, boots and time.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "discovery/engine_id.h"
 #include "snmp/item_reader.h"
 #include "snmp/v3_discovery.h"
+#include "tests/discovery/scratch_agent.h"
 #include "tests/snmp/octets.h"
 
 namespace {
 
 const char* const kUnknownEngineIDs = "1.3.6.1.6.3.15.1.1.4.0";
 
-const char* const kAgentProgram = "/usr/sbin/snmpd";
 // The enterprise number that the agent program puts in the engine IDs it makes up.
 constexpr std::uint32_t kAgentEnterprise = 8072;
 constexpr auto kAgentStartLimit = std::chrono::seconds(10);
@@ -101,78 +93,6 @@ class TLoopbackSocket {
     std::string FError;
 };
 
-// The agent program with neither community nor user configured, listening on 127.0.0.1 and a
-// port that was free a moment before, its configuration and state in a folder of its own.
-// Destruction ends it by its process id and removes the folder.
-class TScratchAgent {
-  public:
-    TScratchAgent() {
-        std::string folder = std::filesystem::temp_directory_path() / "ferlune-agent-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) {
-            FError = SystemError("mkdtemp");
-            return;
-        }
-        FFolder = folder;
-        FPort = TLoopbackSocket().Port();
-        std::ofstream(FFolder / "snmpd.conf") << "[snmp] persistentDir " << Path("state") << "\n"
-                                              << "agentAddress udp:127.0.0.1:" << FPort << "\n";
-        Start();
-    }
-    ~TScratchAgent() {
-        if (FPid > 0) {
-            ::kill(FPid, SIGTERM);
-            ::waitpid(FPid, nullptr, 0);
-        }
-        if (!FFolder.empty()) {
-            std::filesystem::remove_all(FFolder);
-        }
-    }
-    TScratchAgent(const TScratchAgent&) = delete;
-    TScratchAgent& operator=(const TScratchAgent&) = delete;
-
-    std::uint16_t Port() const { return FPort; }
-    // Why it did not start, with its log.
-    std::string Error() const {
-        std::stringstream log;
-        log << std::ifstream(FFolder / "snmpd.log").rdbuf();
-        return FError + "\n" + log.str();
-    }
-
-  private:
-    std::string Path(const char* name) const { return (FFolder / name).string(); }
-
-    void Start() {
-        const std::string state = "SNMP_PERSISTENT_DIR=" + Path("state");
-        std::vector<std::string> argv = {
-            kAgentProgram, "-f", "-C", "-c", Path("snmpd.conf"), "-Lf", Path("snmpd.log")};
-        std::vector<char*> args;
-        for (std::string& arg : argv) {
-            args.push_back(arg.data());
-        }
-        args.push_back(nullptr);
-        std::string mibs = "MIBS=";
-        std::string persistent = state;
-        char* environment[] = {persistent.data(), mibs.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            ::posix_spawn(&FPid, kAgentProgram, &actions, nullptr, args.data(), environment);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            FPid = 0;
-            FError = std::string("posix_spawn: ") + std::strerror(spawned);
-        }
-    }
-
-    std::filesystem::path FFolder;
-    std::uint16_t FPort = 0;
-    pid_t FPid = 0;
-    std::string FError;
-};
-
 // The probe again and again until the agent, still starting, answers.
 std::optional<std::string> ProbeUntilAnswered(std::uint16_t port, TLoopbackSocket& socket) {
     const auto limit = std::chrono::steady_clock::now() + kAgentStartLimit;
@@ -188,10 +108,12 @@ TEST(EngineDiscovery, FindsAnAgentThatKnowsNoCommunityNorUser) {
     if (::access(kAgentProgram, X_OK) != 0) {
         GTEST_SKIP() << kAgentProgram << " is missing (Debian package snmpd)";
     }
-    TScratchAgent agent;
+    // Neither community nor user configured, on a port that was free a moment before.
+    const std::uint16_t port = TLoopbackSocket().Port();
+    TScratchAgent agent("127.0.0.1:" + std::to_string(port), "");
     TLoopbackSocket socket;
     ASSERT_EQ(socket.Error(), "");
-    const std::optional<std::string> answer = ProbeUntilAnswered(agent.Port(), socket);
+    const std::optional<std::string> answer = ProbeUntilAnswered(port, socket);
     ASSERT_TRUE(answer.has_value()) << socket.Error() << agent.Error();
 
     const TV3Report report = DecodeV3Report(*answer);

@@ -10,8 +10,6 @@
 
 namespace {
 
-using TMac = std::array<std::uint8_t, 6>;
-
 const std::filesystem::path kFixtures = FERLUNE_DISCOVERY_DATA_DIR "/registries";
 
 // A folder of its own under the system's temporary folder, removed with the object.
@@ -39,7 +37,7 @@ class TScratchFolder {
 
 TEST(VendorRegistry, LongestPrefixFirst) {
     const struct {
-        TMac mac;
+        TMacAddress mac;
         const char* vendor;
     } cases[] = {
         // 0A:1B:2C is listed with 24 bits, 0A:1B:2C:5 with 28.

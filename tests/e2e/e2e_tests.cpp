@@ -403,7 +403,16 @@ void EndToEndTest::sortAndExport_onRealRows() {
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), expected.toLatin1());
+    const QByteArray exported = file.readAll();
+    QCOMPARE(exported, expected.toLatin1());
+
+    // The headless scanner, run beside the window in the same namespace and language, writes
+    // these very bytes for rows in address order.
+    if (column == 0) {
+        std::string scanned;
+        QCOMPARE(TestNetwork::run({FERLUNE_SCAN, "--format", "csv"}, &scanned), 0);
+        QCOMPARE(QByteArray::fromStdString(scanned), exported);
+    }
 }
 
 void EndToEndTest::detectDuringStorm(const char* kind) {

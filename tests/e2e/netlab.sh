@@ -115,6 +115,10 @@ description_hex() {
 make_namespace() {
     local ns=$1
     ip netns add "$ns"
+    # Names resolve to nothing in the lab: "ip netns exec" hands this resolver to what it runs,
+    # and no server listens on the namespace's own loopback, so no query leaves by a lab link.
+    mkdir -p "/etc/netns/$ns"
+    echo "nameserver 127.0.0.1" >"/etc/netns/$ns/resolv.conf"
     # No IPv6 on the lab links: no address autoconfiguration or solicitations to wait for
     # or to find in captures. Loopback keeps ::1.
     ip netns exec "$ns" sysctl -qw net.ipv6.conf.default.disable_ipv6=1
@@ -154,6 +158,10 @@ start_agent() {
         echo "agentAddress udp:161"
         [[ $community == - ]] || echo "rocommunity $community"
         [[ $engine == - ]] || echo "exactEngineID 0x$engine"
+        # System values of its own, one in Windows-1252, so that they tell agents apart.
+        echo "sysName $name"
+        echo "sysContact admin-$name@lab.invalid"
+        printf 'sysLocation Salle du caf\xe9, baie %s\n' "$name"
         echo "override 1.3.6.1.2.1.1.1.0 octet_str 0x$hex"
     } >"$dir/snmpd.conf"
     SNMP_PERSISTENT_DIR="$dir/state" MIBS='' ip netns exec "$prefix-$name" \
@@ -347,6 +355,11 @@ down() {
     for ns in /run/netns/"$prefix"-*; do
         if [[ -e $ns ]]; then
             ip netns del "${ns##*/}" 2>/dev/null || true
+        fi
+    done
+    for ns in /etc/netns/"$prefix"-*; do
+        if [[ -e $ns ]]; then
+            rm -rf -- "$ns"
         fi
     done
     if [[ -d $dir ]]; then

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,17 @@ std::vector<LabHost> readTable(const std::string& path) {
     return hosts;
 }
 
+void readToEnd(int fd, std::string& into) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+}
+
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
@@ -153,7 +165,8 @@ void TestNetwork::enter(const std::string& netns) {
     }
 }
 
-int TestNetwork::run(const std::vector<std::string>& argv, std::string* output) {
+int TestNetwork::run(const std::vector<std::string>& argv, std::string* output,
+                     std::string* errors) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -169,28 +182,38 @@ int TestNetwork::run(const std::vector<std::string>& argv, std::string* output) 
         }
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     }
+    // A file rather than a second pipe: the program may fill either stream while the other is
+    // being read.
+    const int errorsFd = errors != nullptr ? memfd_create("stderr", MFD_CLOEXEC) : -1;
+    if (errors != nullptr) {
+        if (errorsFd < 0) {
+            throw std::runtime_error(std::string("memfd_create: ") + std::strerror(errno));
+        }
+        posix_spawn_file_actions_adddup2(&actions, errorsFd, STDERR_FILENO);
+    }
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (output != nullptr) {
         close(pipeFds[1]);
         if (spawned == 0) {
-            char buffer[4096];
-            for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-                if (n > 0) {
-                    output->append(buffer, static_cast<std::size_t>(n));
-                } else if (errno != EINTR) {
-                    break;
-                }
-            }
+            readToEnd(pipeFds[0], *output);
         }
         close(pipeFds[0]);
     }
     if (spawned != 0) {
+        if (errorsFd >= 0) {
+            close(errorsFd);
+        }
         throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(spawned));
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (errorsFd >= 0) {
+        lseek(errorsFd, 0, SEEK_SET);
+        readToEnd(errorsFd, *errors);
+        close(errorsFd);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -65,8 +65,10 @@ class TestNetwork {
     static void enter(const std::string& netns);
 
     // Runs a program to its end; returns its exit status (128 + signal when killed). Its standard
-    // output goes to `output` when given, else it is inherited.
-    static int run(const std::vector<std::string>& argv, std::string* output = nullptr);
+    // output goes to `output` and its standard error to `errors` when given, else they are
+    // inherited.
+    static int run(const std::vector<std::string>& argv, std::string* output = nullptr,
+                   std::string* errors = nullptr);
 
   private:
     std::string prefix_;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/scan/address_text.h"
+#include "tests/scan/test_text.h"
 #include "tests/transport/network_namespace.h"
 
 namespace {

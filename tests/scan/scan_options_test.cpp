@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scan/test_text.h"
+
 namespace {
 
 // What one parse printed and decided.
@@ -27,18 +29,10 @@ TOutcome Parse(const std::vector<std::string>& arguments, bool french = false) {
     return {std::move(parsed), out.str(), err.str()};
 }
 
-std::string Join(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) {
-        joined += (joined.empty() ? "" : ",") + text;
-    }
-    return joined;
-}
-
 // Every field in one line, so that a case is one comparison.
 std::string Describe(const TScanOptions& o) {
     const char* formats[] = {"table", "csv", "json"};
-    return "targets=" + Join(o.Targets) + " communities=" + Join(o.Communities) +
+    return "targets=" + Join(o.Targets, ",") + " communities=" + Join(o.Communities, ",") +
            " version=" + std::to_string(o.SnmpVersion) + " v3=" + std::to_string(o.V3) +
            " local=" + std::to_string(o.Local) + " details=" + std::to_string(o.Details) +
            " retries=" + std::to_string(o.Retries) + " rate=" + std::to_string(o.Rate) +
@@ -106,7 +100,7 @@ TEST(ScanOptions, GoodCommandLines) {
          "wait=1000 filter= format=table dry-run=0"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(Join(c.Arguments));
+        SCOPED_TRACE(Join(c.Arguments, " "));
         const TOutcome outcome = Parse(c.Arguments);
         ASSERT_TRUE(outcome.Parsed.Options) << outcome.Err;
         EXPECT_EQ(Describe(*outcome.Parsed.Options), c.Expected);
@@ -118,6 +112,7 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
     struct TCase {
         std::vector<std::string> Arguments;
         const char* Message;
+        bool French = false;
     };
     const TCase cases[] = {
         {{"--frobnicate"}, "unknown option \"--frobnicate\""},
@@ -147,35 +142,21 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"--snmp-version", "v1"}, "--snmp-version: \"v1\" is not an SNMP version (1 or 2c)"},
         {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv or json)"},
         {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv or json)"},
+        // The same messages in French.
+        {{"--frobnicate"}, "option inconnue « --frobnicate »", true},
+        {{"--wait"}, "l'option « --wait » attend une valeur", true},
+        {{"--local=1"}, "l'option « --local » ne prend pas de valeur", true},
+        {{"--rate", "0"}, "--rate : « 0 » n'est pas un nombre entier de 1 à 100000", true},
+        {{"-v", "3"}, "--snmp-version : « 3 » n'est pas une version SNMP (1 ou 2c)", true},
+        {{"--format", "xml"}, "--format : « xml » n'est pas un format (table, csv ou json)", true},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(Join(c.Arguments));
-        const TOutcome outcome = Parse(c.Arguments);
+        SCOPED_TRACE(Join(c.Arguments, " "));
+        const TOutcome outcome = Parse(c.Arguments, c.French);
         EXPECT_FALSE(outcome.Parsed.Options);
         EXPECT_EQ(outcome.Parsed.ExitCode, 2);
         EXPECT_EQ(outcome.Err, std::string("ferlune-scan: ") + c.Message + "\n");
         EXPECT_EQ(outcome.Out, "");
-    }
-}
-
-TEST(ScanOptions, FrenchMessages) {
-    struct TCase {
-        std::vector<std::string> Arguments;
-        const char* Message;
-    };
-    const TCase cases[] = {
-        {{"--frobnicate"}, "option inconnue « --frobnicate »"},
-        {{"--wait"}, "l'option « --wait » attend une valeur"},
-        {{"--local=1"}, "l'option « --local » ne prend pas de valeur"},
-        {{"--rate", "0"}, "--rate : « 0 » n'est pas un nombre entier de 1 à 100000"},
-        {{"-v", "3"}, "--snmp-version : « 3 » n'est pas une version SNMP (1 ou 2c)"},
-        {{"--format", "xml"}, "--format : « xml » n'est pas un format (table, csv ou json)"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(Join(c.Arguments));
-        const TOutcome outcome = Parse(c.Arguments, true);
-        EXPECT_EQ(outcome.Parsed.ExitCode, 2);
-        EXPECT_EQ(outcome.Err, std::string("ferlune-scan: ") + c.Message + "\n");
     }
 }
 
@@ -207,7 +188,7 @@ TEST(ScanOptions, HelpNamesEveryOptionInEachLanguageAndFitsATerminal) {
          "(default 5000)"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(Join(c.Arguments));
+        SCOPED_TRACE(Join(c.Arguments, " "));
         const TOutcome outcome = Parse(c.Arguments, c.French);
         EXPECT_FALSE(outcome.Parsed.Options);
         EXPECT_EQ(outcome.Parsed.ExitCode, 0);

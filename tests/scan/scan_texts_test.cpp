@@ -38,6 +38,9 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::PrefixOutOfRange,
         &TScanTexts::BlockTooLarge,
         &TScanTexts::UnresolvableName,
+        &TScanTexts::Progress,
+        &TScanTexts::OutputFailed,
+        &TScanTexts::VendorCaption,
     };
     static_assert(sizeof texts / sizeof texts[0] == sizeof(TScanTexts) / sizeof(const char*),
                   "every text of the table is checked");
@@ -45,7 +48,6 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         const std::string french = kFrenchScanTexts.*text;
         const std::string english = kEnglishScanTexts.*text;
         SCOPED_TRACE(english);
-        EXPECT_GT(CountMarks(english), 0);
         EXPECT_EQ(CountMarks(french), CountMarks(english));
         EXPECT_NE(french, english);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scan/address_text.h"
+#include "tests/scan/test_text.h"
 #include "tests/transport/network_namespace.h"
 #include "tests/transport/socket_test_support.h"
 
@@ -22,14 +22,6 @@ std::string Describe(const std::vector<TTarget>& targets) {
             (text.empty() ? "" : " ") + AddressText(target.Address) + (target.Broadcast ? "*" : "");
     }
     return text;
-}
-
-std::string Join(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) {
-        joined += (joined.empty() ? "" : ", ") + text;
-    }
-    return joined;
 }
 
 TEST(ExpandTargets, GoodTargets) {
@@ -56,7 +48,7 @@ TEST(ExpandTargets, GoodTargets) {
         {{"localhost", "127.0.0.1/32"}, "127.0.0.1"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(Join(c.Targets));
+        SCOPED_TRACE(Join(c.Targets, ", "));
         EXPECT_EQ(Describe(ExpandTargets(c.Targets, {kLocalBroadcast}, false)), c.Expected);
     }
 }
@@ -77,6 +69,7 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
     struct TCase {
         std::string Target;
         const char* Message;
+        bool French = false;
     };
     const TCase cases[] = {
         {"", "malformed address \"\""},
@@ -107,32 +100,20 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
         {"198.18.0.1/99999999999", "prefix length outside 0 to 32 in \"198.18.0.1/99999999999\""},
         {"198.18.0.1/15", "block \"198.18.0.1/15\" is larger than a /16 (65,536 addresses)"},
         {"0.0.0.0/0", "block \"0.0.0.0/0\" is larger than a /16 (65,536 addresses)"},
+        // The same messages in French.
+        {"198.18.0.256", "adresse mal formée « 198.18.0.256 »", true},
+        {"198.18.0.1/", "bloc mal formé « 198.18.0.1/ »", true},
+        {"198.18.0.1/33", "longueur de préfixe hors de 0 à 32 dans « 198.18.0.1/33 »", true},
+        {"198.18.0.1/8", "le bloc « 198.18.0.1/8 » dépasse un /16 (65 536 adresses)", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Target);
         // The bad target comes after a good one: nothing of the list is returned.
         ExpectRaises<ETargetError>(
             [&] {
-                ExpandTargets({"198.18.0.1", c.Target}, {}, false);
+                ExpandTargets({"198.18.0.1", c.Target}, {}, c.French);
             },
             c.Message);
-    }
-}
-
-TEST(ExpandTargets, FrenchMessages) {
-    struct TCase {
-        std::string Target;
-        const char* Message;
-    };
-    const TCase cases[] = {
-        {"198.18.0.256", "adresse mal formée « 198.18.0.256 »"},
-        {"198.18.0.1/", "bloc mal formé « 198.18.0.1/ »"},
-        {"198.18.0.1/33", "longueur de préfixe hors de 0 à 32 dans « 198.18.0.1/33 »"},
-        {"198.18.0.1/8", "le bloc « 198.18.0.1/8 » dépasse un /16 (65 536 adresses)"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Target);
-        ExpectRaises<ETargetError>([&] { ExpandTargets({c.Target}, {}, true); }, c.Message);
     }
 }
 

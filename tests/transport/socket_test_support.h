@@ -8,15 +8,10 @@
 
 #include "tests/transport/raw_socket.h"
 #include "transport/id_stack.h"
+#include "transport/id_stack_usage.h"
 
 // Holds a usage of the shared stack, as a transport component does.
-class TStackUsage {
-  public:
-    TStackUsage() { TIdStack::IncUsage(); }
-    ~TStackUsage() { TIdStack::DecUsage(); }
-    TStackUsage(const TStackUsage&) = delete;
-    TStackUsage& operator=(const TStackUsage&) = delete;
-};
+using TStackUsage = TIdStackUsage;
 
 // Runs `action` and checks that it raises exactly an `E` (or a descendant) with `message`.
 template <typename E, typename F>

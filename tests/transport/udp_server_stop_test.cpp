@@ -20,15 +20,21 @@
 
 namespace {
 
-// The threads of this process before a test starts its own. A runtime may start a thread of its
-// own along with the first thread the program creates (ThreadSanitizer does): one thread runs and
-// ends first, so that such a thread is counted here already.
-std::size_t ThreadCountBeforeTest() {
-    std::thread([] {}).join();
-    return ProcessThreadCount();
+// Listeners of endpoints named kEndpointName still running in this process: a listener that
+// frees itself is gone from here once it has ended. Other threads (a sanitizer's) do not count.
+constexpr char kEndpointName[] = "StopTest";
+
+std::size_t ListenerCount() {
+    std::size_t count = 0;
+    for (const std::string& name : ProcessThreadNames()) {
+        // "StopTest Listener #1", which Linux keeps as "StopTest Listen".
+        count += name.substr(0, name.find(' ')) == kEndpointName ? 1 : 0;
+    }
+    return count;
 }
 
 void AddLoopbackBindings(TIdUDPServer& server, int count) {
+    server.SetName(kEndpointName);
     for (int i = 0; i < count; ++i) {
         server.Bindings().Add()->SetIP("127.0.0.1");
     }
@@ -100,7 +106,6 @@ class UdpServerStopFromHandler : public ::testing::TestWithParam<TStopFromHandle
 // goes on, and every listener ends, the handler's own once the handler has returned.
 TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCountBeforeTest();
     auto server = std::make_unique<TIdUDPServer>();
     TIdUDPServer* endpoint = server.get();
     AddLoopbackBindings(*server, 2);
@@ -118,8 +123,7 @@ TEST_P(UdpServerStopFromHandler, EveryListenerEnds) {
     };
     server->SetActive(true);
     SendToBinding(*server->Bindings()[1], {1});
-    ASSERT_TRUE(
-        loop.RunUntil([&] { return handled.load() && ProcessThreadCount() <= threadsBefore; }));
+    ASSERT_TRUE(loop.RunUntil([&] { return handled.load() && ListenerCount() == 0; }));
     if (GetParam().Destroy) {
         return;
     }
@@ -213,7 +217,6 @@ TEST(UdpServerStop, StoppingWhileDatagramsArriveReportsNothing) {
 // and the endpoint reads inactive.
 TEST(UdpServerStop, AfterBindThatRaises) {
     TTestWindowLoop loop;
-    const std::size_t threadsBefore = ThreadCountBeforeTest();
     TIdUDPServer server;
     AddLoopbackBindings(server, 2);
     server.OnAfterBind = [](TIdUDPServer&) { throw std::runtime_error("refusé"); };
@@ -227,7 +230,7 @@ TEST(UdpServerStop, AfterBindThatRaises) {
     EXPECT_TRUE(server.Bindings()[0]->HandleAllocated());
     EXPECT_TRUE(server.Bindings()[1]->HandleAllocated());
     EXPECT_NE(server.Bindings()[1]->Port(), 0);
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore);
+    EXPECT_EQ(ListenerCount(), 0u);
 }
 
 }  // namespace

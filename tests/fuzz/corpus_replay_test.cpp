@@ -1,4 +1,5 @@
-// Replays the codec's fuzzing corpus, so that every input kept there stays a test.
+// Replays a fuzz target's corpus, so that every input kept there stays a test. The test program
+// links the target's source and names its corpus folder in FERLUNE_CORPUS_DIR.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(CodecCorpus, EveryFileReplaysCleanly) {
-    const std::filesystem::path corpus = FERLUNE_CODEC_CORPUS_DIR;
+TEST(FuzzCorpus, EveryFileReplaysCleanly) {
+    const std::filesystem::path corpus = FERLUNE_CORPUS_DIR;
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (!entry.is_regular_file()) {

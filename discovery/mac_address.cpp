@@ -1,6 +1,11 @@
 #include "discovery/mac_address.h"
 
+// inet_addr
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include <optional>
 
@@ -20,7 +25,7 @@ std::string FormatMAC(const TMacAddress& octets, std::string_view separator) {
 std::string GetMACFromIP(const std::string& ip, char separator) {
     // The all-ones answer of a text that does not parse is looked up like any address: it is
     // the limited broadcast, which has no MAC address.
-    const in_addr_t address = inet_addr(ip.c_str());
+    const std::uint32_t address = inet_addr(ip.c_str());
     const std::optional<TMacAddress> mac = ResolveNeighbour(address);
     return mac ? FormatMAC(*mac, std::string_view(&separator, 1)) : std::string();
 }

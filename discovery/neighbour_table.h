@@ -13,12 +13,16 @@ constexpr std::chrono::milliseconds kNeighbourResolveTimeout{1000};
 // The port that receives the datagram which makes the kernel resolve an address (discard).
 constexpr std::uint16_t kDiscardPort = 9;
 
-// The MAC address of an IPv4 neighbour (address in network byte order), from the kernel's tables
-// over rtnetlink; needs no privilege. Empty at once when the route to the address is not a
-// direct unicast one (a gateway, a local, broadcast or multicast address, no route) or leaves
-// through a device without ARP (loopback, tunnels). A known neighbour costs a few requests of one
-// entry each, whatever the size of the table. An address missing from the neighbour table is
-// resolved by sending it one empty UDP datagram to the discard port; the lookup then waits for
-// the kernel to announce a usable entry, up to kNeighbourResolveTimeout. Blocks the calling
-// thread meanwhile.
+// The MAC address of an IPv4 neighbour (address in network byte order), as the system resolves
+// it; needs no privilege and blocks the calling thread meanwhile. Empty when the address is not
+// on a directly attached link or does not answer ARP in time.
+//
+// On Linux, from the kernel's tables over rtnetlink. Empty at once when the route to the address
+// is not a direct unicast one (a gateway, a local, broadcast or multicast address, no route) or
+// leaves through a device without ARP (loopback, tunnels). A known neighbour costs a few requests
+// of one entry each, whatever the size of the table. An address missing from the neighbour table
+// is resolved by sending it one empty UDP datagram to the discard port; the lookup then waits for
+// the kernel to announce a usable entry, up to kNeighbourResolveTimeout.
+//
+// On Windows, SendARP: the ARP table, else one ARP request and the system's wait for its answer.
 std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address);

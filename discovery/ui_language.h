@@ -19,3 +19,8 @@ bool IsFrenchLocale(std::string_view abbreviation);
 // The locale that the user's environment chooses for messages: LC_ALL, else LC_MESSAGES, else
 // LANG; "C" when none is set.
 std::string EnvironmentLocaleName();
+
+// The abbreviated language name of the user's locale: on Windows the system's own
+// (GetLocaleInfoW, LOCALE_SABBREVLANGNAME), elsewhere LocaleAbbreviation of the environment's
+// locale.
+std::string UserLocaleAbbreviation();

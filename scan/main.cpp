@@ -176,7 +176,7 @@ int Scan(const TScanOptions& options, bool french) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool french = IsFrenchLocale(LocaleAbbreviation(EnvironmentLocaleName()));
+    const bool french = IsFrenchLocale(UserLocaleAbbreviation());
     const TParsedOptions parsed = ParseScanOptions(argc, argv, french, std::cout, std::cerr);
     if (!parsed.Options) {
         return parsed.ExitCode;

@@ -1,8 +1,5 @@
 #include "scan/scan_engine.h"
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -19,6 +16,7 @@
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
+#include "transport/platform_socket.h"
 #include "transport/socket_error.h"
 #include "transport/socket_handle.h"
 #include "transport/socket_list.h"

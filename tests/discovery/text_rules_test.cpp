@@ -54,6 +54,17 @@ TEST(Language, AbbreviationOfALocaleName) {
     EXPECT_FALSE(IsFrenchLocale("frA"));
 }
 
+#ifdef _WIN32
+// Windows names the user's language itself: whatever the locale, three upper-case letters.
+TEST(Language, TheSystemsAbbreviationOfTheUsersLocale) {
+    const std::string abbreviation = UserLocaleAbbreviation();
+    ASSERT_EQ(abbreviation.size(), 3u) << abbreviation;
+    for (const char letter : abbreviation) {
+        EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << abbreviation;
+    }
+}
+#else
+// Linux takes the user's locale from the environment.
 TEST(Language, EnvironmentChoosesLcAllThenLcMessagesThenLang) {
     const auto set = [](const char* all, const char* messages, const char* lang) {
         for (const auto& [name, value] :
@@ -65,8 +76,11 @@ TEST(Language, EnvironmentChoosesLcAllThenLcMessagesThenLang) {
     EXPECT_EQ(set("fr_CA.UTF-8", "de_DE", "en_US"), "fr_CA.UTF-8");
     EXPECT_EQ(set("", "de_DE", "en_US"), "de_DE");
     EXPECT_EQ(set(nullptr, nullptr, "fr_BE.UTF-8"), "fr_BE.UTF-8");
+    EXPECT_EQ(UserLocaleAbbreviation(), "FRB");
     EXPECT_EQ(set(nullptr, nullptr, nullptr), "C");
+    EXPECT_EQ(UserLocaleAbbreviation(), "ENU");
 }
+#endif
 
 TEST(Utf8, RoundTripsAndReplacesWhatIsMalformed) {
     const std::u16string text = u"Café € 𝄞 ÿ";

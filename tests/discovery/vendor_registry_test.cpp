@@ -1,12 +1,13 @@
 #include "discovery/vendor_registry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -16,9 +17,15 @@ const std::filesystem::path kFixtures = FERLUNE_DISCOVERY_DATA_DIR "/registries"
 class TScratchFolder {
   public:
     TScratchFolder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "ferlune-vendors-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            FPath = pattern;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("ferlune-vendors-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                FPath = candidate;
+            }
         }
     }
     ~TScratchFolder() {

@@ -1,5 +1,6 @@
 // Replays a fuzz target's corpus, so that every input kept there stays a test. The test program
-// links the target's source and names its corpus folder in FERLUNE_CORPUS_DIR.
+// links the target's source, names its corpus folder in FERLUNE_CORPUS_DIR and the test's suite
+// in FERLUNE_CORPUS_SUITE, so that two programs' replays do not share one test name.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(FuzzCorpus, EveryFileReplaysCleanly) {
+TEST(FERLUNE_CORPUS_SUITE, EveryFileReplaysCleanly) {
     const std::filesystem::path corpus = FERLUNE_CORPUS_DIR;
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "tests/scan/test_text.h"
+#ifndef _WIN32
 #include "tests/transport/network_namespace.h"
+#endif
 
 namespace {
 
@@ -32,6 +34,9 @@ TEST(SubnetBroadcast, DirectedBroadcastOrTheLimitedOneWhenTheSubnetHasNone) {
         EXPECT_EQ(AddressText(SubnetBroadcast(c.Address, c.Netmask)), c.Expected);
     }
 }
+
+#ifndef _WIN32
+// Linux alone: links of a network namespace's own (Windows: local_interfaces_windows_test.cpp).
 
 // The interface's index as `ip` reports it.
 std::string IndexOf(const std::string& name) {
@@ -78,5 +83,6 @@ TEST(LocalBroadcastInterfaces, UpBroadcastIPv4InterfacesWithoutLoopback) {
               "v2 198.18.4.1 198.18.4.200 index of v2\n"
               "v6 198.18.5.0 255.255.255.255 index of v6\n");
 }
+#endif
 
 }  // namespace

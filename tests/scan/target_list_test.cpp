@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "tests/scan/test_text.h"
-#include "tests/transport/network_namespace.h"
 #include "tests/transport/socket_test_support.h"
+#ifndef _WIN32
+#include "tests/transport/network_namespace.h"
+#endif
 
 namespace {
 
@@ -117,6 +119,9 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
     }
 }
 
+#ifndef _WIN32
+// Linux alone: a network namespace with a hosts file and a resolver of its own.
+
 // The expansion's outcome as text, for the parent process to compare.
 std::string Outcome(const std::vector<std::string>& targets, bool french) {
     try {
@@ -150,5 +155,6 @@ TEST(ExpandTargets, NamesResolveThroughTheSystemAndUnknownOnesAreRefused) {
               " | cannot resolve host name \"nowhere.invalid\""
               " | nom d'hôte introuvable « nowhere.invalid »");
 }
+#endif
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "discovery/ui_language.h"
+
+std::string UserLocaleAbbreviation() {
+    return LocaleAbbreviation(EnvironmentLocaleName());
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <winsock2.h>
+// The adapter records need the declarations of Winsock first.
+#include <iphlpapi.h>
+
+#include <vector>
+
+#include "scan/local_interfaces.h"
+
+// The interfaces of a GetAdaptersAddresses answer as LocalBroadcastInterfaces lists them: every
+// IPv4 address of an adapter that is up and has link-layer broadcast, named after the adapter's
+// friendly name. Windows states no broadcast address: the subnet's is taken.
+std::vector<TLocalInterface> BroadcastInterfacesOf(const IP_ADAPTER_ADDRESSES* first);

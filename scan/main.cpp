@@ -1,6 +1,4 @@
 // ferlune-scan: the window's discovery without a window, for scripts and servers.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
 #include "scan/scan_texts.h"
+#include "scan/standard_streams.h"
 #include "scan/target_list.h"
 #include "transport/exception.h"
 
@@ -49,7 +48,7 @@ class TScanPrinter : public TScanEvents {
         : FOptions(options),
           FFilter(Utf8ToUtf16(options.Filter)),
           FFrench(french),
-          FProgress(isatty(STDERR_FILENO) == 1) {}
+          FProgress(StandardErrorIsTerminal()) {}
 
     void AgentKnown(const TAgentRecord& agent) override {
         const std::u16string description = agent.Description ? agent.Description->Text : u"";
@@ -176,6 +175,7 @@ int Scan(const TScanOptions& options, bool french) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    WriteStandardOutputAsIs();
     const bool french = IsFrenchLocale(UserLocaleAbbreviation());
     const TParsedOptions parsed = ParseScanOptions(argc, argv, french, std::cout, std::cerr);
     if (!parsed.Options) {

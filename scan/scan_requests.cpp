@@ -10,6 +10,15 @@ namespace {
 // A request names its objects with empty values.
 constexpr std::int32_t kNullType = 0x05;
 
+TScanRequest Request(TProbeKind kind, std::uint32_t address, bool broadcast, std::size_t binding) {
+    TScanRequest request;
+    request.Kind = kind;
+    request.Address = address;
+    request.Broadcast = broadcast;
+    request.Binding = binding;
+    return request;
+}
+
 }  // namespace
 
 const char* DetailField(const std::string& oid) {
@@ -23,11 +32,7 @@ const char* DetailField(const std::string& oid) {
 
 TScanRequest SysDescrRequest(std::uint32_t address, bool broadcast, std::size_t binding,
                              const std::string& community, std::int32_t version) {
-    TScanRequest request;
-    request.Kind = TProbeKind::SysDescr;
-    request.Address = address;
-    request.Broadcast = broadcast;
-    request.Binding = binding;
+    TScanRequest request = Request(TProbeKind::SysDescr, address, broadcast, binding);
     request.Community = community;
     request.Version = version;
     TMySNMPInfo record(community, kAgentPort);
@@ -37,11 +42,7 @@ TScanRequest SysDescrRequest(std::uint32_t address, bool broadcast, std::size_t 
 
 TScanRequest EngineRequest(std::uint32_t address, bool broadcast, std::size_t binding,
                            std::int32_t msgID) {
-    TScanRequest request;
-    request.Kind = TProbeKind::Engine;
-    request.Address = address;
-    request.Broadcast = broadcast;
-    request.Binding = binding;
+    TScanRequest request = Request(TProbeKind::Engine, address, broadcast, binding);
     request.Id = msgID;
     request.Octets = EncodeV3DiscoveryProbe(msgID, msgID);
     return request;
@@ -50,9 +51,7 @@ TScanRequest EngineRequest(std::uint32_t address, bool broadcast, std::size_t bi
 TScanRequest DetailsRequest(std::uint32_t address, const std::string& community,
                             std::int32_t version, std::int32_t requestID,
                             std::vector<std::string> oids) {
-    TScanRequest request;
-    request.Kind = TProbeKind::Details;
-    request.Address = address;
+    TScanRequest request = Request(TProbeKind::Details, address, false, 0);
     request.Community = community;
     request.Version = version;
     request.Id = requestID;

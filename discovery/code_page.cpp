@@ -37,12 +37,3 @@ std::optional<char> CodePageOctet(char32_t character) {
     }
     return std::nullopt;
 }
-
-std::u16string CodePageToText(std::string_view octets) {
-    std::u16string text;
-    text.reserve(octets.size());
-    for (const char octet : octets) {
-        text.push_back(CodePageCharacter(static_cast<std::uint8_t>(octet)));
-    }
-    return text;
-}

@@ -61,11 +61,7 @@ std::string OneLine(std::string text) {
 }
 
 std::string CodePageOctets(const char* utf8) {
-    std::string octets;
-    for (const char16_t c : Utf8ToUtf16(utf8)) {
-        octets += CodePageOctet(c).value_or('?');
-    }
-    return octets;
+    return TextToCodePage(Utf8ToUtf16(utf8));
 }
 
 }  // namespace
@@ -134,7 +130,7 @@ std::string CsvText(const std::vector<TAgentRecord>& agents, bool french) {
         rows.push_back(
             {agent.Ip, agent.Mac, agent.Description ? agent.Description->ShownOctets : ""});
     }
-    return BuildCsvBytes(header, rows);
+    return CodePageByteOrderMark() + BuildCsvBytes(header, rows);
 }
 
 std::vector<TAgentRecord> SortedByAddress(std::vector<TAgentRecord> agents) {

@@ -18,7 +18,8 @@ std::string JsonLine(const TAgentRecord& agent);
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french);
 
 // The window's export of the same rows, byte for byte: its header in the chosen language, then
-// address, MAC and description in the code page.
+// address, MAC and description in the code page, after the code page's byte-order mark if it has
+// one.
 std::string CsvText(const std::vector<TAgentRecord>& agents, bool french);
 
 // The agents in ascending address order.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole suite: normally, again under ASan + UBSan, the transport under TSan,
-# then a bounded fuzzing run. Stops at the first failure.
+# The whole suite: the Windows build under Wine, normally (with the Windows build's scanner beside
+# this one's), again under ASan + UBSan, the transport under TSan, then a bounded fuzzing run.
+# Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,12 +10,17 @@ failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
+# run_preset PRESET TITLE [TEST COMMAND...]: ctest of the preset unless a command is given.
 run_preset() {
-    echo "=== $1: $2"
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1"
+    local preset=$1 title=$2
+    shift 2
+    local tests=("$@")
+    ((${#tests[@]} > 0)) || tests=(ctest --preset "$preset")
+    echo "=== $preset: $title"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
     local status=0
-    ctest --preset "$1" 2>&1 | tee "$log" || status=$?
+    "${tests[@]}" 2>&1 | tee "$log" || status=$?
     # ctest's summary: "100% tests passed, 0 tests failed out of 179"
     local summary
     summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -32,6 +38,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
+run_preset windows "Windows build under Wine" scripts/windows-tests.sh
 run_preset default "normal build"
 run_preset asan "AddressSanitizer + UndefinedBehaviorSanitizer"
 run_preset tsan "ThreadSanitizer, transport"

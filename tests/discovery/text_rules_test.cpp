@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "discovery/code_page.h"
 #include "discovery/text_match.h"
 #include "discovery/ui_language.h"
 #include "discovery/utf8.h"
@@ -55,15 +57,27 @@ TEST(Language, AbbreviationOfALocaleName) {
 }
 
 #ifdef _WIN32
-// Windows names the user's language itself: whatever the locale, three upper-case letters.
+// Windows names the user's language itself. Wine takes the user's locale from the environment;
+// ctest runs this test under several, each with the abbreviation Windows gives it in
+// FERLUNE_EXPECTED_ABBREVIATION.
 TEST(Language, TheSystemsAbbreviationOfTheUsersLocale) {
     const std::string abbreviation = UserLocaleAbbreviation();
+    if (const char* expected = std::getenv("FERLUNE_EXPECTED_ABBREVIATION")) {
+        EXPECT_EQ(abbreviation, expected);
+    }
     ASSERT_EQ(abbreviation.size(), 3u) << abbreviation;
     for (const char letter : abbreviation) {
         EXPECT_TRUE(letter >= 'A' && letter <= 'Z') << abbreviation;
     }
 }
 #else
+// Linux has no ANSI code page: Windows-1252 stands in, with "?" for what it lacks.
+TEST(CodePage, Windows1252StandsInBothWays) {
+    EXPECT_EQ(CodePageToText("A\x80\x81\xE9"), u"A\u20AC\u0081\u00E9");
+    EXPECT_EQ(TextToCodePage(u"A\u20AC\u00E9\u2713"), "A\x80\xE9?");
+    EXPECT_EQ(CodePageByteOrderMark(), "");
+}
+
 // Linux takes the user's locale from the environment.
 TEST(Language, EnvironmentChoosesLcAllThenLcMessagesThenLang) {
     const auto set = [](const char* all, const char* messages, const char* lang) {

@@ -525,13 +525,7 @@ void EndToEndTest::close_duringReplyFlood() {
 }
 
 int main(int argc, char** argv) {
-    std::unique_ptr<TestNetwork> lab;
-    try {
-        lab = std::make_unique<TestNetwork>(labPrefixForThisProcess());
-    } catch (const LabUnavailable& e) {
-        std::fprintf(stderr, "SKIP: %s\n", e.what());
-        return kSkipExitCode;
-    }
+    const std::unique_ptr<TestNetwork> lab = labOrSkip();
     // Before the first socket and the first thread: everything of the program under test, its
     // listener threads included, lives in the manager's namespace.
     TestNetwork::enter(lab->netns("mgr"));

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/scan_command.h"
 #include "tests/e2e/test_network.h"
 #include "tests/e2e/wire_capture.h"
 
@@ -44,62 +45,12 @@ constexpr int kUsageErrorExit = 2;
 // The program's one test network, built and removed by main.
 TestNetwork* lab = nullptr;
 
-struct ScanRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string joined(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) {
-        text += (text.empty() ? "" : " ") + a;
-    }
-    return text;
-}
-
-// Every run starts from empty neighbour tables on the manager and the router: a MAC must come
-// from the scanner's own resolution, and the failed entries that a sweep leaves for silent
-// addresses do not pile up from run to run in a table that bounds the whole machine's entries.
-void flushNeighbours() {
-    for (const char* host : {"mgr", "rt"}) {
-        TestNetwork::run({"ip", "-n", lab->netns(host), "neigh", "flush", "all"});
-    }
-}
-
-// How often the kernel found its neighbour table full, which every namespace of the machine
-// shares: when other test networks fill it, agents cannot resolve the manager to answer it.
-long neighbourTableFulls() {
-    std::ifstream stats("/proc/net/stat/arp_cache");
-    std::string line;
-    std::getline(stats, line);  // the header; then one line per processor, table_fulls last
-    long fulls = 0;
-    while (std::getline(stats, line)) {
-        fulls += std::stol(line.substr(line.find_last_of(' ') + 1), nullptr, 16);
-    }
-    return fulls;
-}
-
-// The command as a user runs it in the manager's namespace, its locale given by `environment`
-// ("LANG=fr_FR.UTF-8") rather than by this process.
+// The command as a user runs it in the manager's namespace.
 ScanRun scan(const std::vector<std::string>& args,
              const std::vector<std::string>& environment = kEnglish) {
-    std::vector<std::string> argv{"ip", "netns", "exec", lab->netns("mgr"), "env"};
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        argv.insert(argv.end(), {"-u", variable});
-    }
-    argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.push_back(kScanner);
-    argv.insert(argv.end(), args.begin(), args.end());
-    flushNeighbours();
-    const long fullsBefore = neighbourTableFulls();
-    ScanRun run;
-    run.status = TestNetwork::run(argv, &run.out, &run.err);
-    if (const long fulls = neighbourTableFulls() - fullsBefore; fulls > 0) {
-        std::fprintf(stderr, "note: the kernel's neighbour table was full %ld times during %s\n",
-                     fulls, joined(args).c_str());
-    }
-    return run;
+    std::vector<std::string> command{kScanner};
+    command.insert(command.end(), args.begin(), args.end());
+    return runScanner(*lab, command, environment);
 }
 
 std::string hex(const std::string& octets, const char* digits = "0123456789abcdef",
@@ -275,47 +226,6 @@ Probes probesOf(const std::vector<std::string>& args) {
     return probes;
 }
 
-// Every field a record may hold; one that is unknown is left out rather than null.
-const std::set<std::string> kRecordFields{"ip",
-                                          "mac",
-                                          "vendor",
-                                          "description",
-                                          "description_hex",
-                                          "versions",
-                                          "community",
-                                          "sys_name",
-                                          "sys_object_id",
-                                          "sys_contact",
-                                          "sys_location",
-                                          "sys_up_time",
-                                          "engine_id",
-                                          "engine_enterprise",
-                                          "engine_format",
-                                          "engine_value",
-                                          "engine_boots",
-                                          "engine_time",
-                                          "rtt_ms"};
-
-// The JSON Lines output by address. Each line must parse, hold known fields only and name an
-// address of its own.
-std::map<std::string, json> recordsByAddress(const std::string& out) {
-    std::map<std::string, json> records;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        try {
-            const json record = json::parse(line);
-            for (const auto& [field, value] : record.items()) {
-                EXPECT_TRUE(kRecordFields.count(field) != 0 && !value.is_null()) << line;
-            }
-            const std::string ip = record.at("ip").get<std::string>();
-            EXPECT_TRUE(records.emplace(ip, record).second) << "a second record for " << ip;
-        } catch (const json::exception& e) {
-            ADD_FAILURE() << e.what() << " in the line: " << line;
-        }
-    }
-    return records;
-}
-
 void expectEngineOf(const LabHost& agent, const json& record) {
     const std::string id = record.value("engine_id", "");
     EXPECT_GE(id.size(), 10U) << "an engine ID has 5 to 32 octets";
@@ -434,10 +344,7 @@ TEST_P(ScanListing, listsExactlyTheAgentsThatAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lab, ScanListing, testing::ValuesIn(kListings),
-                         [](const testing::TestParamInfo<Listing>& test) {
-                             return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lab, ScanListing, testing::ValuesIn(kListings), caseName<Listing>);
 
 TEST(ScanDefault, withoutArguments_tablesTheLanAgentsInAddressOrder) {
     const ScanRun run = scan({});
@@ -515,10 +422,7 @@ TEST_P(ScanCsv, isTheWindowsExportByteForByte) {
     EXPECT_EQ(run.out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lab, ScanCsv, testing::ValuesIn(kCsvLanguages),
-                         [](const testing::TestParamInfo<CsvLanguage>& test) {
-                             return std::string(test.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lab, ScanCsv, testing::ValuesIn(kCsvLanguages), caseName<CsvLanguage>);
 
 // A folder that goes with its object.
 class TemporaryFolder {
@@ -764,13 +668,7 @@ TEST(ScanBarrage, garbageDuringASweep_losesNoAgent) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<TestNetwork> network;
-    try {
-        network = std::make_unique<TestNetwork>(labPrefixForThisProcess());
-    } catch (const LabUnavailable& e) {
-        std::fprintf(stderr, "SKIP: %s\n", e.what());
-        return kSkipExitCode;
-    }
+    const std::unique_ptr<TestNetwork> network = labOrSkip();
     lab = network.get();
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,7 +221,8 @@ int TestNetwork::run(const std::vector<std::string>& argv, std::string* output,
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv,
-                                     const std::string& stderrFile) {
+                                     const std::string& stderrFile, int stopSignal)
+    : stopSignal_(stopSignal) {
     std::vector<char*> args;
     for (const std::string& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -270,13 +273,22 @@ int BackgroundProgram::wait() {
 
 void BackgroundProgram::stop() {
     if (!finished()) {
-        kill(pid_, SIGTERM);
+        kill(pid_, stopSignal_);
         reap(0);
     }
 }
 
 std::string labPrefixForThisProcess() {
     return "fl" + std::to_string(getpid());
+}
+
+std::unique_ptr<TestNetwork> labOrSkip() {
+    try {
+        return std::make_unique<TestNetwork>(labPrefixForThisProcess());
+    } catch (const LabUnavailable& e) {
+        std::fprintf(stderr, "SKIP: %s\n", e.what());
+        std::exit(kSkipExitCode);
+    }
 }
 
 namespace {

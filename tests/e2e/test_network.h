@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,12 +78,12 @@ class TestNetwork {
 };
 
 // A program running beside the test, such as a capture or a fault sender. Its standard error
-// goes to `stderrFile` when given. Destruction ends it (SIGTERM, by its own process id) if it is
-// still running, and reaps it.
+// goes to `stderrFile` when given. Destruction ends it (`stopSignal`, SIGTERM unless given, by its
+// own process id) if it is still running, and reaps it.
 class BackgroundProgram {
   public:
     explicit BackgroundProgram(const std::vector<std::string>& argv,
-                               const std::string& stderrFile = {});
+                               const std::string& stderrFile = {}, int stopSignal = SIGTERM);
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
@@ -97,12 +99,17 @@ class BackgroundProgram {
     void reap(int options);
 
     int pid_ = 0;
+    int stopSignal_;
     int status_ = 0;
     bool done_ = false;
 };
 
 // A unique lab prefix for this process: "fl" and the process id.
 std::string labPrefixForThisProcess();
+
+// The test network of a test program, under labPrefixForThisProcess(); when it cannot be built
+// here, the program ends as skipped (kSkipExitCode, the reason on standard error).
+std::unique_ptr<TestNetwork> labOrSkip();
 
 // Datagrams that the kernel dropped on this process's IPv4 UDP sockets, for a full buffer most
 // often: lost before the program could see them.

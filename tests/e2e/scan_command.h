@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/test_network.h"
+
+// What one run of a scanner gave.
+struct ScanRun {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs `command` (a scanner and its arguments) as a user runs it in the manager's namespace of
+// `lab`, its locale given by `environment` ("LANG=fr_FR.UTF-8") rather than by this process.
+// The manager's and the router's neighbour tables are emptied first, so that a MAC comes from
+// the scanner's own resolution.
+ScanRun runScanner(const TestNetwork& lab, const std::vector<std::string>& command,
+                   const std::vector<std::string>& environment);
+
+// The JSON Lines output by address. Each line must parse, hold known fields only and name an
+// address of its own; a line that does not is a test failure.
+std::map<std::string, nlohmann::json> recordsByAddress(const std::string& out);
+
+// The words separated by spaces, for messages.
+std::string joined(const std::vector<std::string>& words);
+
+// A parameterised test's name: the `name` of its case.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& test) {
+    return test.param.name;
+}

@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Each installs what is
 # missing, configures and builds before it runs.
-.PHONY: deps run test test-default test-asan test-tsan fuzz fuzz-long bench format
+.PHONY: deps run test bench fuzz-long format windows-package
 
 FUZZ_SECONDS ?= 60
 
@@ -17,6 +17,12 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	@scripts/bench.sh
+
+# ferlune-scan for Windows, zipped: build/windows-package/ferlune-scan-VERSION-windows-x64.zip
+windows-package: deps
+	cmake --preset windows
+	cmake --build --preset windows
+	@scripts/windows-package.sh
 
 # A longer fuzzing session: make fuzz-long FUZZ_SECONDS=3600
 fuzz-long: deps

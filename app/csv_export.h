@@ -23,10 +23,11 @@ class EWriteError : public EException {
 using TCsvLine = std::array<QString, 3>;
 
 // The export file's bytes: the header line, then one line per row in the given order, each
-// "\"%s\";\"%s\";%s" followed by CR LF, in the Windows-1252 stand-in code page without a
-// byte-order mark. The third field comes from the network: when its bytes hold a semicolon, a
-// double quote, a CR or a LF it is enclosed in double quotes with each double quote doubled, so
-// that readers keep the line whole; otherwise it is written bare. When its bytes begin with "=",
+// "\"%s\";\"%s\";%s" followed by CR LF, in the code page, after its byte-order mark if it has one
+// (UTF-8 only; never on Linux, where Windows-1252 stands in). The third field comes from the
+// network: when its bytes hold a semicolon, a double quote, a CR or a LF it is enclosed in double
+// quotes with each double quote doubled, so that readers keep the line whole; otherwise it is
+// written bare. When its bytes begin with "=",
 // "+", "-", "@", a tab or a CR, a single quote goes before them (inside the double quotes), so
 // that a spreadsheet shows the text instead of running it as a formula.
 QByteArray BuildCsvBytes(const TCsvLine& header, const std::vector<TCsvLine>& rows);

@@ -1,7 +1,6 @@
 #include "app/startup_error.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "app/image_address.h"
 #include "transport/exception.h"
 
 namespace {
@@ -22,16 +22,6 @@ QString ClassName(const std::exception& e) {
     const std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
     return QString::fromLatin1(status == 0 ? demangled.get() : mangled);
-}
-
-// The address relative to the start of the image that holds it, as the box reports it.
-std::uintptr_t ImageRelativeAddress(const void* address) {
-    Dl_info info{};
-    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
-        return 0;
-    }
-    return reinterpret_cast<std::uintptr_t>(address) -
-           reinterpret_cast<std::uintptr_t>(info.dli_fbase);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr std::array<TMacAddress, 3> kMacs = {{
 }};
 
 bool ListingsPresent(benchmark::State& state) {
-    if (std::filesystem::exists(std::filesystem::path(kIeeeDataFolder) / "oui.csv")) {
+    if (std::filesystem::exists(IeeeDataFolder() / "oui.csv")) {
         return true;
     }
     state.SkipWithError("no listings in /usr/share/ieee-data (Debian package ieee-data)");

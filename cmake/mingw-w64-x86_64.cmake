@@ -20,7 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Tests run under Wine, in a prefix of this build's own so that builds never share one (nor
-# its server); Wine's own diagnostics stay quiet.
+# its server), and in a network namespace of their own (wine_run.sh); Wine's own diagnostics stay
+# quiet.
 set(FERLUNE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-set(FERLUNE_WINE_ENV ${CMAKE_COMMAND} -E env WINEPREFIX=${FERLUNE_WINEPREFIX} WINEDEBUG=-all)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${FERLUNE_WINE_ENV} wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${FERLUNE_WINEPREFIX}
+                                  WINEDEBUG=-all ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh)

@@ -1,5 +1,3 @@
-#include "discovery/neighbour_table.h"
-
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>
 #include <linux/if.h>
@@ -14,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "discovery/neighbour_table.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 
 #include "discovery/neighbour_table.h"
 
-// Where Debian's ieee-data package puts the listings.
-inline constexpr const char* kIeeeDataFolder = "/usr/share/ieee-data";
+// Where the listings are: the folder of Debian's ieee-data package; on Windows the folder
+// "ieee-data" beside the program, where its package puts them.
+std::filesystem::path IeeeDataFolder();
 
 class TVendorRegistry {
   public:
-    explicit TVendorRegistry(std::filesystem::path folder = kIeeeDataFolder);
+    explicit TVendorRegistry(std::filesystem::path folder = IeeeDataFolder());
 
     // The organisation name of the longest registered prefix of `mac`, with the spaces and tabs
     // around it removed, or the empty text when no listing holds one. The first call reads the

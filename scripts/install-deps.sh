@@ -17,8 +17,9 @@ packages=(
     libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth
     # benchmarks beside other discovery tools
     onesixtyone nmap braa
-    # Windows build: cross compiler with std::thread, and Wine to run its tests
-    g++-mingw-w64-x86-64-posix wine wine64
+    # Windows build: cross compiler with std::thread, Wine to run its tests and the locales it
+    # takes from the environment, the package's manual as text
+    g++-mingw-w64-x86-64-posix wine wine64 locales groff-base
 )
 
 missing=()

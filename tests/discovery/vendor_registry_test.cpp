@@ -117,8 +117,8 @@ TEST(VendorRegistry, AMissingOrUnreadableListingGivesNoVendor) {
 }
 
 TEST(VendorRegistry, KnowsTheSystemsListings) {
-    if (!std::filesystem::exists(std::filesystem::path(kIeeeDataFolder) / "oui.csv")) {
-        GTEST_SKIP() << kIeeeDataFolder << " holds no listings (Debian package ieee-data)";
+    if (!std::filesystem::exists(IeeeDataFolder() / "oui.csv")) {
+        GTEST_SKIP() << IeeeDataFolder() << " holds no listings (Debian package ieee-data)";
     }
     TVendorRegistry registry;
     EXPECT_EQ(registry.Vendor({0x00, 0x00, 0x0C, 0x12, 0x34, 0x56}), "Cisco Systems, Inc");

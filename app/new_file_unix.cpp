@@ -1,0 +1,44 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/new_file.h"
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
+
+}  // namespace
+
+TNewFile::TNewFile(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    if (descriptor < 0) {
+        FError = errno;
+        return;
+    }
+    FFile = descriptor;
+}
+
+bool TNewFile::WriteAll(std::string_view octets) {
+    while (!octets.empty()) {
+        const ssize_t written = write(static_cast<int>(FFile), octets.data(), octets.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        octets.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TNewFile::Close() {
+    if (FFile == kClosed) {
+        return false;
+    }
+    const int descriptor = static_cast<int>(FFile);
+    FFile = kClosed;
+    return close(descriptor) == 0;
+}

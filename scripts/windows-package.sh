@@ -7,6 +7,6 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.
 name=ferlune-scan-$version-windows-x64
 out=build/windows-package
 rm -rf "$out"
-cmake --install build/windows --prefix "$out/$name"
+cmake --install build/windows --prefix "$out/$name" --strip
 (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "$out/$name.zip"

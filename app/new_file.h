@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ class TNewFile {
     bool Close();  // false when nothing was open
 
     // The descriptor on Linux, the handle's value on Windows; kClosed when none is open.
-    static constexpr long long kClosed = -1;
-    long long FFile = kClosed;
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t FFile = kClosed;
     int FError = 0;
 };

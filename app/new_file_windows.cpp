@@ -10,8 +10,8 @@ namespace {
 // WriteFile counts in DWORDs; larger pieces go in several calls.
 constexpr std::size_t kLargestPiece = 1u << 30;
 
-HANDLE Handle(long long file) {
-    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
+HANDLE Handle(std::intptr_t file) {
+    return reinterpret_cast<HANDLE>(file);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ QString OctetsToText(const QByteArray& octets);
 
 // On Windows, the system's conversion with its best fit. On Linux, one octet per character (a
 // surrogate pair counts as one character), and a character outside the code page takes its best
-// fit: the base character of its compatibility decomposition (form KD)
-// when that decomposition is the base followed only by non-spacing marks and the base is in the
-// code page ("ā" gives "a", "Ａ" gives "A"); else the default character "?". No byte-order mark.
+// fit: the base character of its compatibility decomposition (form KD) when that decomposition is
+// the base followed only by non-spacing marks and the base is in the code page ("ā" gives "a",
+// "Ａ" gives "A"); else the default character "?". No byte-order mark.
 QByteArray TextToOctets(const QString& text);

@@ -27,9 +27,9 @@ using TCsvLine = std::array<QString, 3>;
 // (UTF-8 only; never on Linux, where Windows-1252 stands in). The third field comes from the
 // network: when its bytes hold a semicolon, a double quote, a CR or a LF it is enclosed in double
 // quotes with each double quote doubled, so that readers keep the line whole; otherwise it is
-// written bare. When its bytes begin with "=",
-// "+", "-", "@", a tab or a CR, a single quote goes before them (inside the double quotes), so
-// that a spreadsheet shows the text instead of running it as a formula.
+// written bare. When its bytes begin with "=", "+", "-", "@", a tab or a CR, a single quote goes
+// before them (inside the double quotes), so that a spreadsheet shows the text instead of running
+// it as a formula.
 QByteArray BuildCsvBytes(const TCsvLine& header, const std::vector<TCsvLine>& rows);
 
 // Creates the file (or empties an existing one) and writes the bytes in one piece; the file is

@@ -74,7 +74,7 @@ TEST(Language, TheSystemsAbbreviationOfTheUsersLocale) {
 // Linux has no ANSI code page: Windows-1252 stands in, with "?" for what it lacks.
 TEST(CodePage, Windows1252StandsInBothWays) {
     EXPECT_EQ(CodePageToText("A\x80\x81\xE9"), u"A\u20AC\u0081\u00E9");
-    EXPECT_EQ(TextToCodePage(u"A\u20AC\u00E9\u2713"), "A\x80\xE9?");
+    EXPECT_EQ(TextToCodePage(u"A\u20AC\u00E9\u2713\U0001D11E"), "A\x80\xE9??");
     EXPECT_EQ(CodePageByteOrderMark(), "");
 }
 

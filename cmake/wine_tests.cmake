@@ -16,7 +16,8 @@ set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_server LA
 set(FERLUNE_TEST_PROPERTIES FIXTURES_REQUIRED wine_server)
 
 # Test programs list their tests when ctest runs, in that same namespace, rather than at build
-# time on the machine's network.
+# time on the machine's network. A listing may start Wine's server and system processes first,
+# which is why every test program allows its listing a minute.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Wine takes the user's locale, and with it the language and the ANSI code page, from the

@@ -9,10 +9,8 @@ set -eu
 
 start() {
     export WINEPREFIX="$1" WINEDEBUG=-all
-    if [ "$(ip -o link show | grep -cv ': lo:')" -ne 0 ]; then
-        echo "The Windows tests run in a network namespace of their own: scripts/windows-tests.sh" >&2
-        exit 1
-    fi
+    # Refused, as every test program is, outside the run's namespace.
+    "$(dirname "$0")/wine_run.sh" --version >/dev/null
     # Listing a program's tests may have started a server of its own; it leaves within seconds.
     wineserver --wait
     wineserver --foreground --persistent=60 </dev/null >/dev/null 2>&1 &

@@ -151,18 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Lab, WindowsBuild, testing::ValuesIn(kComparisons), cas
 class WineServer {
   public:
     WineServer() {
-        std::vector<std::string> argv{"ip", "netns", "exec", lab->netns("mgr"), "env"};
-        const std::vector<std::string> environment = wineEnvironment();
-        argv.insert(argv.end(), environment.begin(), environment.end());
-        argv.insert(argv.end(), {"wineserver", "--foreground", "--persistent=60"});
-        server_ = std::make_unique<BackgroundProgram>(argv, "/dev/null", SIGINT);
+        server_ = std::make_unique<BackgroundProgram>(
+            inManager({"wineserver", "--foreground", "--persistent=60"}), "/dev/null", SIGINT);
         // Wine's system processes start with the first program and stay: started here, they
         // hold on to no output that a test reads.
-        const std::string first = "wine cmd /c exit </dev/null >/dev/null 2>&1";
-        argv = {"ip", "netns", "exec", lab->netns("mgr"), "env"};
-        argv.insert(argv.end(), environment.begin(), environment.end());
-        argv.insert(argv.end(), {"sh", "-c", first});
-        const int status = TestNetwork::run(argv);
+        const int status = TestNetwork::run(
+            inManager({"sh", "-c", "wine cmd /c exit </dev/null >/dev/null 2>&1"}));
         if (status != 0 || server_->finished()) {
             throw std::runtime_error("Wine did not start in the manager's namespace (" +
                                      std::to_string(status) + "): is another server using " +
@@ -171,6 +165,15 @@ class WineServer {
     }
 
   private:
+    // `command` in the manager's namespace, in Wine's environment.
+    static std::vector<std::string> inManager(const std::vector<std::string>& command) {
+        std::vector<std::string> argv{"ip", "netns", "exec", lab->netns("mgr"), "env"};
+        const std::vector<std::string> environment = wineEnvironment();
+        argv.insert(argv.end(), environment.begin(), environment.end());
+        argv.insert(argv.end(), command.begin(), command.end());
+        return argv;
+    }
+
     std::unique_ptr<BackgroundProgram> server_;
 };
 

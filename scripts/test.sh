@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The whole suite: the Windows build under Wine, normally (with the Windows build's scanner beside
-# this one's), again under ASan + UBSan, the transport under TSan, then a bounded fuzzing run.
-# Stops at the first failure.
+# The whole suite: the Windows build under Wine; every suite of this build under ASan + UBSan; the
+# end-to-end tests on private networks of real agents in a normal build (with the Windows build's
+# scanner beside this one's), where the programs run at their own speed; the transport under TSan;
+# then a bounded fuzzing run. One sanitizer build runs the unit and component suites rather than a
+# normal build and a sanitizer build both running them: building is most of the time. Stops at the
+# first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,14 +13,15 @@ failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# run_preset PRESET TITLE [TEST COMMAND...]: ctest of the preset unless a command is given.
+# run_preset CONFIGURE_PRESET PRESET TITLE [TEST COMMAND...]: configures, builds the build preset
+# PRESET, then runs its test preset unless a command is given.
 run_preset() {
-    local preset=$1 title=$2
-    shift 2
+    local configure=$1 preset=$2 title=$3
+    shift 3
     local tests=("$@")
     ((${#tests[@]} > 0)) || tests=(ctest --preset "$preset")
     echo "=== $preset: $title"
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$configure" >/dev/null
     cmake --build --preset "$preset"
     local status=0
     "${tests[@]}" 2>&1 | tee "$log" || status=$?
@@ -38,10 +42,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-run_preset windows "Windows build under Wine" scripts/windows-tests.sh
-run_preset default "normal build"
-run_preset asan "AddressSanitizer + UndefinedBehaviorSanitizer"
-run_preset tsan "ThreadSanitizer, transport"
+run_preset windows windows "Windows build under Wine" scripts/windows-tests.sh
+run_preset asan asan "AddressSanitizer + UndefinedBehaviorSanitizer"
+run_preset default e2e "end to end, normal build"
+run_preset tsan tsan "ThreadSanitizer, transport"
 
 echo "=== fuzz: bounded run"
 cmake --preset fuzz >/dev/null

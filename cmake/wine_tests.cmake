@@ -21,10 +21,12 @@ set(FERLUNE_TEST_PROPERTIES FIXTURES_REQUIRED wine_server)
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # Wine takes the user's locale, and with it the language and the ANSI code page, from the
-# environment (LC_ALL, LOCPATH); the machine may have no locale but C. These are generated here.
+# environment (LC_ALL, LOCPATH); the machine may have no locale but C. These are generated here:
+# French and English for the language, and code pages: Windows-1252 (en_US, fr_*), 1251 (ru_RU),
+# UTF-8 (hi_IN) and the double-byte 932 (ja_JP).
 set(FERLUNE_WINE_LOCALES ${CMAKE_BINARY_DIR}/locales)
 set(wine_locale_files)
-foreach(locale en_US fr_FR fr_BE fr_CA fr_CH ru_RU)
+foreach(locale en_US fr_FR fr_BE fr_CA fr_CH ru_RU hi_IN ja_JP)
   set(folder ${FERLUNE_WINE_LOCALES}/${locale}.UTF-8)
   add_custom_command(OUTPUT ${folder}/LC_CTYPE
                      COMMAND localedef --inputfile=${locale} --charmap=UTF-8 ${folder}

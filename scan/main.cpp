@@ -7,6 +7,7 @@
 #include "discovery/text_match.h"
 #include "discovery/ui_language.h"
 #include "discovery/utf8.h"
+#include "scan/command_line.h"
 #include "scan/local_interfaces.h"
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
@@ -106,7 +107,7 @@ class TScanPrinter : public TScanEvents {
   private:
     void ClearProgress() {
         if (FProgressShown) {
-            std::cerr << "\r\033[K" << std::flush;
+            std::cerr << ProgressLineClearing() << std::flush;
             FProgressShown = false;
         }
     }
@@ -175,9 +176,15 @@ int Scan(const TScanOptions& options, bool french) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    WriteStandardOutputAsIs();
+    PrepareStandardStreams();
     const bool french = IsFrenchLocale(UserLocaleAbbreviation());
-    const TParsedOptions parsed = ParseScanOptions(argc, argv, french, std::cout, std::cerr);
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    for (const std::string& argument : arguments) {
+        argumentTexts.push_back(argument.c_str());
+    }
+    const TParsedOptions parsed = ParseScanOptions(
+        static_cast<int>(argumentTexts.size()), argumentTexts.data(), french, std::cout, std::cerr);
     if (!parsed.Options) {
         return parsed.ExitCode;
     }

@@ -127,8 +127,10 @@ std::string CsvText(const std::vector<TAgentRecord>& agents, bool french) {
                                   CodePageOctets(captions[2])};
     std::vector<TCsvOctetLine> rows;
     for (const TAgentRecord& agent : agents) {
-        rows.push_back(
-            {agent.Ip, agent.Mac, agent.Description ? agent.Description->ShownOctets : ""});
+        // The window exports the text it shows, encoded again: in a code page where octets and
+        // characters do not pair off (UTF-8, double-byte), that is not the octets received.
+        rows.push_back({agent.Ip, agent.Mac,
+                        agent.Description ? TextToCodePage(agent.Description->Text) : ""});
     }
     return CodePageByteOrderMark() + BuildCsvBytes(header, rows);
 }

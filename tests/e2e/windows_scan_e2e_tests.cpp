@@ -92,6 +92,8 @@ const Comparison kComparisons[] = {
     {"BroadcastInFrench", {}, "fr_FR.UTF-8"},
     {"EveryLocalLink", {"--local"}, "en_US.UTF-8"},
     {"EngineDiscovery", {"--v3"}, "en_US.UTF-8"},
+    // Typed as UTF-8 text; the agent's description holds it in Windows-1252.
+    {"FilterWithAnAccent", {"-f", "café"}, "fr_FR.UTF-8"},
     {"SweepWithDetails",
      {"--details", "-c", "merlak", "-c", "autre", "198.18.1.0/24"},
      "en_US.UTF-8"},
@@ -143,6 +145,17 @@ TEST_P(WindowsBuild, exportsTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lab, WindowsBuild, testing::ValuesIn(kComparisons), caseName<Comparison>);
+
+// Communities typed as UTF-8 text go on the wire as the same octets from both builds.
+TEST(WindowsBuildCommandLine, sendsTheSameOctetsForTheCommunitiesTyped) {
+    const std::vector<std::string> args{"--dry-run", "-c", "café", "-c", "мерлак", "198.18.0.13"};
+    const ScanRun onLinux = scanOnLinux(args, "en_US.UTF-8");
+    const ScanRun onWindows = scanOnWindows(args, "en_US.UTF-8");
+    EXPECT_EQ(onLinux.status, 0);
+    EXPECT_NE(onLinux.out.find("0405636166c3a9"), std::string::npos) << onLinux.out;
+    EXPECT_EQ(onWindows.status, 0);
+    EXPECT_EQ(onWindows.out, onLinux.out);
+}
 
 // Wine's one server for the run, in the manager's namespace, ended by its process id with SIGINT,
 // on which it ends every program it serves before itself (SIGTERM would leave them). Starting a

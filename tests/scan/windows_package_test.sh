@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Windows package as cmake --install makes it: one folder holding the program, its manual as
-# text, a README and the vendor listings; the program runs from there under Wine.
+# text for Windows and a README, both with Windows' line ends, and the vendor listings; the
+# program runs from there under Wine.
 #   windows_package_test.sh BUILD_FOLDER  (WINEPREFIX and WINEDEBUG set by ctest)
 set -eu
 build=$1
@@ -28,6 +29,29 @@ if grep -q "$(printf '\b')" ferlune-scan.txt; then
     echo "ferlune-scan.txt holds overstrikes" >&2
     exit 1
 fi
+
+# Both texts end every line as Windows does.
+for text in README.txt ferlune-scan.txt; do
+    if grep -q "$(printf '[^\r]$')" "$text" || grep -q '^$' "$text"; then
+        echo "$text has lines that do not end in CR LF" >&2
+        exit 1
+    fi
+done
+
+# The manual describes the Windows build, not the Linux one. Its words, one space apart.
+manual=$(tr -d '\r' <ferlune-scan.txt | tr -s ' \n' '  ')
+for windows in "the ieee-data folder beside ferlune-scan.exe" "system's ANSI code page" \
+    "a UTF-8 byte-order mark" "system's ARP (SendARP)" "locale as Windows gives it"; do
+    case $manual in
+        *"$windows"*) ;;
+        *) echo "ferlune-scan.txt does not say: $windows" >&2; exit 1 ;;
+    esac
+done
+for linux in /usr/share/ieee-data LC_ALL "Windows-1252 code page, without" gc_thresh3 kernel; do
+    case $manual in
+        *"$linux"*) echo "ferlune-scan.txt says: $linux" >&2; exit 1 ;;
+    esac
+done
 
 version=$(wine ./ferlune-scan.exe --version)
 if [ "$version" != "ferlune-scan 1.0" ]; then

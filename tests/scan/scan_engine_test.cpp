@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr std::uint32_t kSilentAddress = 0x7F000002;  // nothing listens there
+constexpr std::uint32_t kNobody = 0x7F000003;         // nor there
 constexpr auto kAgentStartLimit = std::chrono::seconds(10);
 
 // A version 1 agent that hides sysContact, as agents do that lack an object.
@@ -157,8 +158,9 @@ int Drain(TRawSocket handle) {
     return count;
 }
 
-// An agent that answered a broadcast is reported once the broadcast's wait is over, while the
-// scan still waits for a silent unicast target, not at the scan's end.
+// An agent that answered a broadcast before the next broadcast went (as --local sends one per
+// link) is reported once that one's wait is over, while the scan still waits for a silent unicast
+// target, not at the scan's end.
 TEST(ScanEngine, AnAgentOfABroadcastIsReportedOnceTheBroadcastsWaitIsOver) {
     constexpr int kRetries = 3;
     const auto result = RunInNetworkNamespace([] {
@@ -168,8 +170,8 @@ TEST(ScanEngine, AnAgentOfABroadcastIsReportedOnceTheBroadcastsWaitIsOver) {
             return first + agent.Error();
         }
         const TRawSocket silent = BoundSocket(kSilentAddress, kAgentPort);
-        // The agent's own address taken as a broadcast: asked once, answers taken for WaitMs.
-        TScanPlan plan = Plan({{kLoopback, true}, {kSilentAddress, false}}, false);
+        // Addresses taken as broadcasts: asked once, answers taken from anyone for WaitMs.
+        TScanPlan plan = Plan({{kLoopback, true}, {kNobody, true}, {kSilentAddress, false}}, false);
         plan.Retries = kRetries;
         TCollector events;
         int heard = 0;

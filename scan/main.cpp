@@ -13,15 +13,20 @@
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
 #include "scan/scan_texts.h"
+#include "scan/socket_error_text.h"
 #include "scan/standard_streams.h"
 #include "scan/target_list.h"
+#include "scan/termination_signals.h"
 #include "transport/exception.h"
+#include "transport/id_exception.h"
 
 namespace {
 
 constexpr int kAgentsListedExit = 0;
 constexpr int kNoAgentExit = 1;
 constexpr int kErrorExit = 2;
+// A run that a signal stopped exits as the shells report a process the signal ended.
+constexpr int kSignalExitBase = 128;
 
 // One line, whatever line breaks the message holds.
 void PrintError(std::string message) {
@@ -42,7 +47,9 @@ bool Flushed(bool french) {
 }
 
 // Prints the agents as the chosen format wants them: JSON Lines as soon as each is known, the
-// table and CSV sorted by address at the end. Errors and progress go to standard error.
+// table and CSV sorted by address at the end, also when a termination signal stopped the scan.
+// Errors and progress go to standard error; the progress line goes before anything else is
+// written, and at every exit.
 class TScanPrinter : public TScanEvents {
   public:
     TScanPrinter(const TScanOptions& options, bool french)
@@ -50,6 +57,9 @@ class TScanPrinter : public TScanEvents {
           FFilter(Utf8ToUtf16(options.Filter)),
           FFrench(french),
           FProgress(StandardErrorIsTerminal()) {}
+    ~TScanPrinter() override { ClearProgress(); }
+    TScanPrinter(const TScanPrinter&) = delete;
+    TScanPrinter& operator=(const TScanPrinter&) = delete;
 
     void AgentKnown(const TAgentRecord& agent) override {
         const std::u16string description = agent.Description ? agent.Description->Text : u"";
@@ -65,10 +75,21 @@ class TScanPrinter : public TScanEvents {
         }
     }
 
-    void SendFailed(const std::string& ip, const std::string& message) override {
+    void SendFailed(const TSendFailure& failure) override {
+        const TScanTexts& texts = ScanTexts(FFrench);
+        Fail(failure.Code == 0 ? FillIn(texts.RequestTooLong, {failure.Ip})
+                               : FillIn(texts.SendFailed, {failure.Ip, failure.SystemText}));
+    }
+
+    // A reader that went away ends the run at once: nothing written later could reach it.
+    bool StopRequested() override { return TerminationSignal() != 0 || !std::cout; }
+
+    // Says why the run cannot go on or went wrong; the exit status of that.
+    int Fail(const std::string& message) {
         ClearProgress();
-        PrintError(ip + ": " + message);
+        PrintError(message);
         FFailed = true;
+        return kErrorExit;
     }
 
     void Progress(const TScanProgress& progress) override {
@@ -90,13 +111,17 @@ class TScanPrinter : public TScanEvents {
     int Close() {
         ClearProgress();
         const std::vector<TAgentRecord> sorted = SortedByAddress(FAgents);
-        if (FOptions.Format == TOutputFormat::Table && !sorted.empty()) {
+        // A reader that went away would not get them either.
+        if (std::cout && FOptions.Format == TOutputFormat::Table && !sorted.empty()) {
             std::cout << TableText(sorted, FFrench);
-        } else if (FOptions.Format == TOutputFormat::Csv) {
+        } else if (std::cout && FOptions.Format == TOutputFormat::Csv) {
             std::cout << CsvText(sorted, FFrench);
         }
         if (!Flushed(FFrench)) {
             return kErrorExit;
+        }
+        if (const int signal = TerminationSignal(); signal != 0) {
+            return kSignalExitBase + signal;
         }
         if (FFailed) {
             return kErrorExit;
@@ -168,8 +193,14 @@ int Scan(const TScanOptions& options, bool french) {
         PrintDryRun(plan);
         return Flushed(french) ? kAgentsListedExit : kErrorExit;
     }
+    CatchTerminationSignals();
     TScanPrinter printer(options, french);
-    RunScan(plan, printer);
+    try {
+        RunScan(plan, printer);
+    } catch (const EIdSocketError& e) {
+        return printer.Fail(
+            FillIn(ScanTexts(french).NetworkFailed, {SocketErrorSystemText(e.LastError())}));
+    }
     return printer.Close();
 }
 

@@ -4,15 +4,16 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <optional>
+#include <set>
 
 #include "discovery/code_page.h"
 #include "discovery/discovery_request.h"
-#include "discovery/mac_address.h"
 #include "discovery/utf8.h"
-#include "discovery/vendor_registry.h"
+#include "scan/neighbour_lookups.h"
+#include "scan/request_book.h"
 #include "scan/scan_reply.h"
 #include "scan/scan_requests.h"
+#include "scan/socket_error_text.h"
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
@@ -35,7 +36,8 @@ constexpr int kReceiveBufferOctets = 4 * 1024 * 1024;
 // sweep of a large on-link block keeps thousands waiting, and a full buffer blocks the loop.
 constexpr int kSendBufferOctets = 4 * 1024 * 1024;
 constexpr milliseconds kProgressInterval{200};
-constexpr char kMacSeparator = '-';
+// The longest wait for datagrams while MAC lookups run: how late a finished lookup is reported.
+constexpr milliseconds kLookupResultWait{10};
 // Request-ids of details and msgIDs of engine probes; sysDescr requests keep the window's 0.
 constexpr std::int32_t kFirstRequestID = 1;
 // A send the system refused for lack of room (its neighbour table or buffers full): tried again
@@ -74,11 +76,11 @@ std::vector<TScanRequest> FirstRequests(const TScanPlan& plan) {
 class TScanner {
   public:
     TScanner(const TScanPlan& plan, TScanEvents& events)
-        : FPlan(plan), FEvents(events), FRequests(FirstRequests(plan)) {
-        for (std::size_t i = 0; i < FRequests.size(); ++i) {
-            Queue(i);
+        : FPlan(plan), FEvents(events), FRequests(plan.Retries, milliseconds(plan.WaitMs)) {
+        for (TScanRequest& request : FirstRequests(plan)) {
+            Queue(FRequests.Add(std::move(request)));
         }
-        FNextID = kFirstRequestID + static_cast<std::int32_t>(FRequests.size());
+        FNextID = kFirstRequestID + static_cast<std::int32_t>(FRequests.Size());
     }
 
     void Run() {
@@ -86,23 +88,27 @@ class TScanner {
         FStart = TClock::now();
         FLastSend = FStart;
         FNextSend = FStart;
-        while (!Finished()) {
+        while (!Finished() && !FEvents.StopRequested()) {
             SendDue();
-            Retry();
+            Expire();
             Listen();
+            Report(FLookups.Take());
             ReportProgress();
         }
+        const bool stopped = FEvents.StopRequested();
         for (auto& [address, agent] : FAgents) {
             Finish(agent);
         }
+        Report(FLookups.TakeAll(stopped));
         FLastProgress = {};
         ReportProgress();
     }
 
   private:
+    enum class TStage { Held, LookingUp, Reported };
     struct TAgentState {
         TAgentRecord Record;
-        bool Printed = false;
+        TStage Stage = TStage::Held;
     };
 
     void OpenBindings() {
@@ -154,9 +160,10 @@ class TScanner {
                 FSendQueue.push_front(index);
                 return;
             }
-            FEvents.SendFailed(ip, e.Message());
-            request.Attempts = FPlan.Retries + 1;
-            request.LastSent = TClock::now() - milliseconds(FPlan.WaitMs);
+            Failed(request, {ip, e.LastError(), SocketErrorSystemText(e.LastError())});
+            return;
+        } catch (const EIdPackageSizeTooBig&) {
+            Failed(request, {ip, 0, {}});
             return;
         }
         ++FSent;
@@ -164,23 +171,29 @@ class TScanner {
         request.LastSent = TClock::now();
         FNextSend = std::max(FNextSend + FSendInterval, request.LastSent - kLongestCatchUp);
         FLastSend = request.LastSent;
-        if (!request.Broadcast) {
-            FTimeouts.push_back(index);
+        FTimeouts.push_back(index);
+    }
+
+    // The request is given up; its cause is reported the first time only.
+    void Failed(TScanRequest& request, const TSendFailure& failure) {
+        if (FFailureCauses.insert(failure.Code).second) {
+            FEvents.SendFailed(failure);
         }
+        request.Attempts = FPlan.Retries + 1;
+        request.LastSent = TClock::now() - milliseconds(FPlan.WaitMs);
     }
 
-    TClock::time_point Deadline(const TScanRequest& request) const {
-        return request.LastSent + milliseconds(FPlan.WaitMs);
-    }
-
-    // Unicast requests still unanswered once their wait is over go again, while they may.
-    void Retry() {
+    // Requests whose wait is over: an unanswered unicast request goes again while it may; the
+    // agents that waited for it (all of them, for a broadcast) may be complete now.
+    void Expire() {
         const TClock::time_point now = TClock::now();
-        while (!FTimeouts.empty() && now >= Deadline(FRequests[FTimeouts.front()])) {
+        while (!FTimeouts.empty() && now >= FRequests.Deadline(FRequests[FTimeouts.front()])) {
             const std::size_t index = FTimeouts.front();
             FTimeouts.pop_front();
             TScanRequest& request = FRequests[index];
-            if (!request.Answered && request.Attempts <= FPlan.Retries) {
+            if (request.Broadcast) {
+                CheckHeld();
+            } else if (!request.Answered && request.Attempts <= FPlan.Retries) {
                 Queue(index);
             } else {
                 CheckComplete(request.Address);
@@ -193,18 +206,21 @@ class TScanner {
                TClock::now() >= FLastSend + milliseconds(FPlan.WaitMs);
     }
 
-    // Waits for datagrams until the next thing to do, and reads all that came.
+    // Waits for datagrams until the next thing to do, and reads all that came. While lookups
+    // run, the wait is short, so that their results are reported soon after they come.
     void Listen() {
         TClock::time_point until = FLastSend + milliseconds(FPlan.WaitMs);
         if (!FSendQueue.empty()) {
             until = std::max(NextSendTime(), FPausedUntil);
         }
         if (!FTimeouts.empty()) {
-            until = std::min(until, Deadline(FRequests[FTimeouts.front()]));
+            until = std::min(until, FRequests.Deadline(FRequests[FTimeouts.front()]));
         }
+        const milliseconds longest =
+            FLookups.Outstanding() > 0 ? kLookupResultWait : kProgressInterval;
         const auto wait = std::chrono::ceil<milliseconds>(until - TClock::now());
         if (FWaitSet.SelectRead(static_cast<int>(
-                std::clamp<milliseconds::rep>(wait.count(), 0, kProgressInterval.count())))) {
+                std::clamp<milliseconds::rep>(wait.count(), 0, longest.count())))) {
             for (const auto& binding : FBindings) {
                 ReadAll(*binding);
             }
@@ -224,11 +240,11 @@ class TScanner {
             } catch (const EIdSocketError&) {
                 continue;  // lost on the way (too long, or an error the system queued)
             }
-            Handle(ip, std::string(buffer.begin(), buffer.end()));
+            Handle(ip, std::string(buffer.begin(), buffer.end()), TClock::now());
         }
     }
 
-    void Handle(const std::string& ip, const std::string& datagram) {
+    void Handle(const std::string& ip, const std::string& datagram, TClock::time_point arrival) {
         in_addr parsed{};
         if (inet_pton(AF_INET, ip.c_str(), &parsed) != 1) {
             return;
@@ -236,49 +252,22 @@ class TScanner {
         const std::uint32_t from = ntohl(parsed.s_addr);
         const TScanReply reply = ReadScanReply(FRecord, datagram);
         if (reply.Kind == TScanReply::TKind::Report) {
-            HandleReport(from, reply);
+            HandleReport(from, reply, arrival);
         } else if (reply.Kind == TScanReply::TKind::Response) {
-            HandleResponse(from, reply);
+            HandleResponse(from, reply, arrival);
         }
     }
 
-    // The request that `from` answers, or null when nobody asked it.
-    TScanRequest* Asked(std::uint32_t from, const TScanReply& reply) {
-        TScanRequest* broadcast = nullptr;
-        for (TScanRequest& request : FRequests) {
-            if (!Matches(request, reply) || request.Attempts == 0) {
-                continue;
-            }
-            if (!request.Broadcast && request.Address == from) {
-                return &request;
-            }
-            if (request.Broadcast && broadcast == nullptr) {
-                broadcast = &request;
-            }
-        }
-        return broadcast;
-    }
-
-    static bool Matches(const TScanRequest& request, const TScanReply& reply) {
-        if (reply.Kind == TScanReply::TKind::Report) {
-            return request.Kind == TProbeKind::Engine && request.Id == reply.MsgID;
-        }
-        if (request.Version != reply.Version || request.Community != reply.Community) {
-            return false;
-        }
-        return request.Kind == TProbeKind::SysDescr
-                   ? reply.RequestID == 0
-                   : request.Kind == TProbeKind::Details && request.Id == reply.RequestID;
-    }
-
-    TAgentState& Agent(std::uint32_t address, const TScanRequest& request) {
+    TAgentState& Agent(std::uint32_t address, const TScanRequest& request,
+                       TClock::time_point arrival) {
         auto [found, added] = FAgents.try_emplace(address);
         TAgentState& agent = found->second;
         if (added) {
             agent.Record.Address = address;
             agent.Record.Ip = AddressText(address);
             agent.Record.RttMs =
-                std::chrono::duration<double, std::milli>(TClock::now() - request.LastSent).count();
+                std::chrono::duration<double, std::milli>(arrival - request.LastSent).count();
+            FHeld.insert(address);
         }
         return agent;
     }
@@ -291,13 +280,13 @@ class TScanner {
         }
     }
 
-    void HandleReport(std::uint32_t from, const TScanReply& reply) {
-        TScanRequest* request = Asked(from, reply);
+    void HandleReport(std::uint32_t from, const TScanReply& reply, TClock::time_point arrival) {
+        TScanRequest* request = FRequests.Asked(from, reply);
         if (request == nullptr || reply.EngineID.empty()) {
             return;
         }
         MarkAnswered(*request, from);
-        TAgentRecord& record = Agent(from, *request).Record;
+        TAgentRecord& record = Agent(from, *request, arrival).Record;
         record.Versions.insert("3");
         record.EngineID = reply.EngineID;
         record.EngineBoots = reply.EngineBoots;
@@ -305,8 +294,8 @@ class TScanner {
         CheckComplete(from);
     }
 
-    void HandleResponse(std::uint32_t from, const TScanReply& reply) {
-        TScanRequest* request = Asked(from, reply);
+    void HandleResponse(std::uint32_t from, const TScanReply& reply, TClock::time_point arrival) {
+        TScanRequest* request = FRequests.Asked(from, reply);
         if (request == nullptr ||
             (request->Broadcast ? request->AnsweredBy.count(from) != 0 : request->Answered)) {
             return;  // not asked, or a duplicate
@@ -316,7 +305,7 @@ class TScanner {
                 return;
             }
             MarkAnswered(*request, from);
-            AddDescription(from, *request, reply);
+            AddDescription(from, *request, reply, arrival);
         } else {
             MarkAnswered(*request, from);
             AddDetails(*request, reply);
@@ -324,8 +313,9 @@ class TScanner {
         CheckComplete(from);
     }
 
-    void AddDescription(std::uint32_t from, const TScanRequest& request, const TScanReply& reply) {
-        TAgentState& agent = Agent(from, request);
+    void AddDescription(std::uint32_t from, const TScanRequest& request, const TScanReply& reply,
+                        TClock::time_point arrival) {
+        TAgentState& agent = Agent(from, request, arrival);
         TAgentRecord& record = agent.Record;
         record.Versions.insert(VersionName(request.Version));
         if (record.Description) {
@@ -344,9 +334,8 @@ class TScanner {
 
     void AskDetails(std::uint32_t address, const std::string& community, std::int32_t version,
                     std::vector<std::string> oids) {
-        FRequests.push_back(
-            DetailsRequest(address, community, version, FNextID++, std::move(oids)));
-        Queue(FRequests.size() - 1);
+        Queue(
+            FRequests.Add(DetailsRequest(address, community, version, FNextID++, std::move(oids))));
     }
 
     // A version 1 agent that lacks one object answers noSuchName for the whole request: the
@@ -376,42 +365,40 @@ class TScanner {
     // noSuchObject, noSuchInstance and endOfMibView of version 2c.
     static bool IsException(std::int32_t typeCode) { return typeCode >= 0x80 && typeCode <= 0x82; }
 
-    // Whether an answer still to come could change what is known of the agent at `address`.
-    bool Pending(std::uint32_t address) const {
-        const TClock::time_point now = TClock::now();
-        for (const TScanRequest& request : FRequests) {
-            const bool concerns = request.Broadcast
-                                      ? request.AnsweredBy.count(address) == 0
-                                      : request.Address == address && !request.Answered;
-            if (!concerns) {
-                continue;
-            }
-            const bool mayRetry = !request.Broadcast && request.Attempts <= FPlan.Retries;
-            if (request.Attempts == 0 || mayRetry || now < Deadline(request)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     void CheckComplete(std::uint32_t address) {
         const auto found = FAgents.find(address);
-        if (found != FAgents.end() && !found->second.Printed && !Pending(address)) {
+        if (found != FAgents.end() && found->second.Stage == TStage::Held &&
+            !FRequests.Pending(address, TClock::now())) {
             Finish(found->second);
         }
     }
 
+    // The wait of a broadcast is over: agents held for it only are complete.
+    void CheckHeld() {
+        const std::vector<std::uint32_t> held(FHeld.begin(), FHeld.end());
+        for (const std::uint32_t address : held) {
+            CheckComplete(address);
+        }
+    }
+
+    // No answer can change the record any more: its MAC is looked up beside the loop.
     void Finish(TAgentState& agent) {
-        if (agent.Printed) {
+        if (agent.Stage != TStage::Held) {
             return;
         }
-        agent.Printed = true;
-        const std::optional<TMacAddress> mac = ResolveNeighbour(htonl(agent.Record.Address));
-        if (mac) {
-            agent.Record.Mac = FormatMAC(*mac, std::string_view(&kMacSeparator, 1));
-            agent.Record.Vendor = FVendors.Vendor(*mac);
+        agent.Stage = TStage::LookingUp;
+        FHeld.erase(agent.Record.Address);
+        FLookups.Ask(agent.Record.Address);
+    }
+
+    void Report(const std::vector<TNeighbourLookups::TFound>& lookups) {
+        for (const TNeighbourLookups::TFound& found : lookups) {
+            TAgentState& agent = FAgents[found.Address];
+            agent.Record.Mac = found.Mac;
+            agent.Record.Vendor = found.Vendor;
+            agent.Stage = TStage::Reported;
+            FEvents.AgentKnown(agent.Record);
         }
-        FEvents.AgentKnown(agent.Record);
     }
 
     void ReportProgress() {
@@ -427,15 +414,16 @@ class TScanner {
     const TScanPlan& FPlan;
     TScanEvents& FEvents;
     TIdStackUsage FStackUsage;  // the socket layer lives as long as a scan
-    std::vector<TScanRequest> FRequests;
+    TRequestBook FRequests;
     std::deque<std::size_t> FSendQueue;
-    std::deque<std::size_t> FTimeouts;  // unicast requests sent, in deadline order
+    std::deque<std::size_t> FTimeouts;  // requests sent, in deadline order
     std::int32_t FNextID = kFirstRequestID;
     std::vector<std::unique_ptr<TIdSocketHandle>> FBindings;
     TIdSocketList FWaitSet;
     TMySNMPInfo FRecord{kReadCommunity, kAgentPort};
     std::map<std::uint32_t, TAgentState> FAgents;
-    TVendorRegistry FVendors;
+    std::set<std::uint32_t> FHeld;  // agents that an answer still to come could change
+    std::set<int> FFailureCauses;
     std::size_t FSent = 0;
     const TClock::duration FSendInterval = std::chrono::duration_cast<TClock::duration>(
         std::chrono::duration<double>(1.0 / FPlan.Rate));
@@ -444,6 +432,7 @@ class TScanner {
     TClock::time_point FLastSend;
     TClock::time_point FPausedUntil;
     TClock::time_point FLastProgress;
+    TNeighbourLookups FLookups;
 };
 
 }  // namespace

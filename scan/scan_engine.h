@@ -45,15 +45,25 @@ struct TScanProgress {
     std::chrono::milliseconds Elapsed{0};
 };
 
+// Why the system would not send a request.
+struct TSendFailure {
+    std::string Ip;          // the first destination it failed for
+    int Code = 0;            // the transport's Windows Sockets code; 0: longer than a datagram
+    std::string SystemText;  // the system's own words for the code; empty for 0
+};
+
 class TScanEvents {
   public:
     virtual ~TScanEvents() = default;
-    // An agent whose record no answer still to come can change.
+    // An agent whose record no answer still to come can change, with its MAC and vendor.
     virtual void AgentKnown(const TAgentRecord& agent) = 0;
-    // A request could not be sent; the scan goes on without it.
-    virtual void SendFailed(const std::string& ip, const std::string& message) = 0;
+    // Requests could not be sent, for this cause; the scan goes on without them. Once per cause.
+    virtual void SendFailed(const TSendFailure& failure) = 0;
     // Now and then while the scan runs, and once at its end.
     virtual void Progress(const TScanProgress& progress) = 0;
+    // Asked at every turn of the loop: true ends the scan there. Nothing more is sent, the agents
+    // known so far are reported, those whose MAC is not looked up yet without it.
+    virtual bool StopRequested() = 0;
 };
 
 // The first requests of the plan, in the order they are sent (before any retry or details).
@@ -62,5 +72,7 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 // Sends the plan's requests at its rate, resends unanswered unicast requests, asks each agent for
 // its details when the plan says so, and listens until WaitMs after the last request. A reply
 // with no binding, malformed, oversize or from an address that was not asked (other than to a
-// broadcast) is ignored. Raises the socket layer's error when the sockets cannot be opened.
+// broadcast) is ignored. MAC addresses are looked up beside the loop, which goes on listening;
+// the scan's end waits for the lookups still running. Raises the socket layer's error when the
+// sockets cannot be opened.
 void RunScan(const TScanPlan& plan, TScanEvents& events);

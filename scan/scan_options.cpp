@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -150,6 +151,19 @@ T Choose(const TChoice<T> (&choices)[N], const std::string& text, const char* pr
     throw EUsageError(FillIn(problem, {option, text}));
 }
 
+// A community given twice is tried once, at its first place: a second request would only be
+// answered again.
+std::vector<std::string> FirstOccurrences(const std::vector<std::string>& values) {
+    std::vector<std::string> kept;
+    std::set<std::string> seen;
+    for (const std::string& value : values) {
+        if (seen.insert(value).second) {
+            kept.push_back(value);
+        }
+    }
+    return kept;
+}
+
 void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTexts& words) {
     options.SnmpVersion = Choose(kVersions, texts.SnmpVersion, words.NotAVersion, "--snmp-version");
     options.Format = Choose(kFormats, texts.Format, words.NotAFormat, "--format");
@@ -162,6 +176,7 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
     if (options.Communities.empty()) {
         options.Communities = {kDefaultCommunity};
     }
+    options.Communities = FirstOccurrences(options.Communities);
 }
 
 }  // namespace

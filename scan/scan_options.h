@@ -23,7 +23,8 @@ enum class TOutputFormat { Table, Csv, Json };
 
 struct TScanOptions {
     std::vector<std::string> Targets;             // as given; none given -> {"255.255.255.255"}
-    std::vector<std::string> Communities;         // -c/--community, repeatable; default {"merlak"}
+    std::vector<std::string> Communities;         // -c/--community, repeatable, each once;
+                                                  // default {"merlak"}
     int SnmpVersion = 0;                          // -v/--snmp-version 1|2c -> wire value 0 or 1
     bool V3 = false;                              // --v3
     bool Local = false;                           // --local

@@ -31,7 +31,7 @@ const TScanTexts kFrenchScanTexts = {
         "      --version         affiche la version et quitte\n"
         "\n"
         "Code de sortie : 0 si un agent a été listé, 1 si aucun, 2 en cas d'erreur\n"
-        "d'utilisation ou de réseau.\n",
+        "d'utilisation ou de réseau, 130 après Ctrl-C, 143 après SIGTERM.\n",
     .UnknownOption = "option inconnue « %s »",
     .MissingValue = "l'option « %s » attend une valeur",
     .UnexpectedValue = "l'option « %s » ne prend pas de valeur",
@@ -47,6 +47,9 @@ const TScanTexts kFrenchScanTexts = {
     .Progress = "%s envoyées, %s agents, %s s",
     .OutputFailed = "écriture impossible sur la sortie standard",
     .VendorCaption = "Fabricant",
+    .SendFailed = "envoi impossible à %s et aux cibles suivantes de même cause : %s",
+    .RequestTooLong = "requête trop longue pour un datagramme UDP, vers %s et les suivantes",
+    .NetworkFailed = "erreur réseau : %s",
 };
 
 const TScanTexts kEnglishScanTexts = {
@@ -80,7 +83,7 @@ const TScanTexts kEnglishScanTexts = {
         "      --version         show the version and exit\n"
         "\n"
         "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage or\n"
-        "network error.\n",
+        "network error, 130 after Ctrl-C, 143 after SIGTERM.\n",
     .UnknownOption = "unknown option \"%s\"",
     .MissingValue = "option \"%s\" needs a value",
     .UnexpectedValue = "option \"%s\" takes no value",
@@ -96,6 +99,9 @@ const TScanTexts kEnglishScanTexts = {
     .Progress = "%s sent, %s agents, %s s",
     .OutputFailed = "cannot write to standard output",
     .VendorCaption = "Vendor",
+    .SendFailed = "cannot send to %s, nor to later targets for the same cause: %s",
+    .RequestTooLong = "request too long for a UDP datagram, to %s and the later targets",
+    .NetworkFailed = "network error: %s",
 };
 
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {

@@ -23,6 +23,9 @@ struct TScanTexts {
     const char* Progress;           // requests sent, agents known, seconds elapsed
     const char* OutputFailed;       // nothing
     const char* VendorCaption;      // the table's column of MAC vendors
+    const char* SendFailed;         // the first address, the system's words for the cause
+    const char* RequestTooLong;     // the first address
+    const char* NetworkFailed;      // the system's words for the cause
 };
 
 extern const TScanTexts kFrenchScanTexts;

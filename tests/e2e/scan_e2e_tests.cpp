@@ -10,15 +10,18 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/scan_command.h"
@@ -662,6 +665,105 @@ TEST(ScanBarrage, garbageDuringASweep_losesNoAgent) {
                     (owner->reach == LabHost::Reach::Lan || owner->role == LabHost::Role::Noise))
             << nameAt(ip) << " is listed: " << record.dump();
     }
+}
+
+// A community given twice is asked once, at its first place.
+TEST(ScanDryRun, repeatedCommunities_areAskedOnceInFirstOrder) {
+    const ScanRun run = scan({"--dry-run", "-c", "public", "-c", "merlak", "-c", "public", "-c",
+                              "merlak", lab->host("r1").address});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> kinds;
+    std::istringstream lines(run.out);
+    for (std::string destination, kind, version, community, octets;
+         lines >> destination >> kind >> version >> community >> octets;) {
+        kinds.push_back(kind + " " + version + " " + community);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"sysDescr v1 public", "sysDescr v1 merlak"}))
+        << run.out;
+}
+
+// A request no datagram can hold, whatever the target: one line in the user's language that
+// says so, for a whole sweep.
+TEST(ScanNetworkError, aCommunityLongerThanADatagram_isOneLineInTheUsersLanguage) {
+    const ScanRun run =
+        scan({"-c", std::string(70000, 'x'), "--retries", "0", "--wait", "0", "198.18.1.0/28"},
+             {"LANG=C"});
+    EXPECT_EQ(run.status, kUsageErrorExit);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "ferlune-scan: request too long for a UDP datagram, to 198.18.1.1 and the later "
+              "targets\n");
+}
+
+// The command line of the scanner in the manager's namespace as a shell sees it, English.
+std::string shellCommand(const std::vector<std::string>& args) {
+    std::string command = "ip netns exec " + lab->netns("mgr") +
+                          " env -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 " + kScanner;
+    for (const std::string& arg : args) {
+        command += " " + arg;
+    }
+    return command;
+}
+
+struct Interruption {
+    const char* name;
+    const char* format;
+    int signal;
+    int status;
+};
+
+const Interruption kInterruptions[] = {
+    {"TableAfterCtrlC", "table", SIGINT, 130},
+    {"CsvAfterCtrlC", "csv", SIGINT, 130},
+    {"JsonAfterCtrlC", "json", SIGINT, 130},
+    {"TableAfterSigterm", "table", SIGTERM, 143},
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+    *out << interruption.name;
+}
+
+class ScanInterrupted : public testing::TestWithParam<Interruption> {};
+
+// A sweep that would listen for a minute, stopped once its agents answered: what it found comes
+// out in the chosen format, and the status tells the signal.
+TEST_P(ScanInterrupted, printsWhatWasFound) {
+    const TemporaryFolder folder;
+    const std::string output = folder.path() + "/out";
+    BackgroundProgram scanner(
+        {"sh", "-c",
+         "exec " +
+             shellCommand({"--wait", "60000", "--format", GetParam().format, "198.18.1.0/24"}) +
+             " >" + output},
+        folder.path() + "/err", GetParam().signal);
+    // Far longer than the sweep's requests and their answers take.
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(scanner.finished()) << "the sweep ended before the signal";
+    scanner.stop();
+    EXPECT_EQ(scanner.wait(), GetParam().status);
+
+    std::ifstream in(output, std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const LabHost& agent : lab->agents(LabHost::Reach::Routed)) {
+        EXPECT_NE(out.find(agent.address), std::string::npos) << agent.name << " in:\n" << out;
+    }
+    std::ifstream errors(folder.path() + "/err");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lab, ScanInterrupted, testing::ValuesIn(kInterruptions),
+                         caseName<Interruption>);
+
+// A reader that is gone before the first record (SIGPIPE ignored, as some parents leave it): the
+// run ends at its first write instead of listening on for a minute.
+TEST(ScanBrokenPipe, endsAtTheFirstRecordThatCannotBeWritten) {
+    std::string out, err;
+    TestNetwork::run({"sh", "-c",
+                      "trap '' PIPE; { sleep 0.5; timeout 20 " +
+                          shellCommand({"--wait", "60000", "--format", "json", "198.18.1.0/24"}) +
+                          "; echo \"status $?\" >&2; } | true"},
+                     &out, &err);
+    EXPECT_EQ(err, "ferlune-scan: cannot write to standard output\nstatus 2\n");
 }
 
 }  // namespace

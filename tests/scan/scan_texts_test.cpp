@@ -41,6 +41,9 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::Progress,
         &TScanTexts::OutputFailed,
         &TScanTexts::VendorCaption,
+        &TScanTexts::SendFailed,
+        &TScanTexts::RequestTooLong,
+        &TScanTexts::NetworkFailed,
     };
     static_assert(sizeof texts / sizeof texts[0] == sizeof(TScanTexts) / sizeof(const char*),
                   "every text of the table is checked");

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discovery/vendor_registry.h"
+
+// The MAC address and vendor of each agent, looked up on worker threads so that the scan loop
+// never waits for a neighbour that nobody owns (up to kNeighbourResolveTimeout each). At most
+// kLookupWorkers run at once; the vendor listings are read once, by the first worker that needs
+// them.
+class TNeighbourLookups {
+  public:
+    struct TFound {
+        std::uint32_t Address = 0;  // host byte order
+        std::string Mac;            // as the window shows it; empty when unknown
+        std::string Vendor;         // empty when unknown
+    };
+    static constexpr std::size_t kLookupWorkers = 8;
+
+    TNeighbourLookups() = default;
+    // Drops the lookups not started and waits for those running.
+    ~TNeighbourLookups();
+    TNeighbourLookups(const TNeighbourLookups&) = delete;
+    TNeighbourLookups& operator=(const TNeighbourLookups&) = delete;
+
+    void Ask(std::uint32_t address);
+    // Lookups asked and not yet taken.
+    std::size_t Outstanding() const;
+    // The lookups finished since the last call; never waits.
+    std::vector<TFound> Take();
+    // Every lookup asked, after waiting for the running ones; those not started yet are dropped
+    // when `dropWaiting`, and then come back without MAC.
+    std::vector<TFound> TakeAll(bool dropWaiting);
+
+  private:
+    void Work();
+    TFound Look(std::uint32_t address);
+
+    TVendorRegistry FVendors;
+    std::mutex FVendorsLock;  // the registry reads its listings on first use
+
+    mutable std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<std::uint32_t> FWaiting;
+    std::vector<TFound> FFound;
+    std::size_t FRunning = 0;
+    std::size_t FIdle = 0;
+    bool FClosing = false;
+    std::vector<std::thread> FWorkers;
+};

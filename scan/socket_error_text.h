@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// The system's own words for a socket failure that the transport reports by its Windows Sockets
+// code (EIdSocketError::LastError), in the system's language: strerror of the errno value the
+// code stands for on Linux, FormatMessage on Windows.
+std::string SocketErrorSystemText(int socketErrorCode);

@@ -14,6 +14,7 @@
 #include "scan/scan_texts.h"
 #include "scan/standard_streams.h"
 #include "scan/target_list.h"
+#include "snmp/hex_text.h"
 #include "transport/exception.h"
 
 namespace {
@@ -143,15 +144,9 @@ TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targ
 }
 
 void PrintDryRun(const TScanPlan& plan) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     for (const TPlannedRequest& request : PlanRequests(plan)) {
-        std::string hex;
-        for (const char c : request.Octets) {
-            hex += kDigits[static_cast<unsigned char>(c) >> 4];
-            hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
-        }
         std::cout << request.Destination << (request.Via.empty() ? "" : " via " + request.Via)
-                  << " " << request.Kind << " " << hex << "\n";
+                  << " " << request.Kind << " " << LowerHex(request.Octets) << "\n";
     }
 }
 

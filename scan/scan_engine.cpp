@@ -13,6 +13,7 @@
 #include "discovery/vendor_registry.h"
 #include "scan/scan_reply.h"
 #include "scan/scan_requests.h"
+#include "snmp/ip_address.h"
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
@@ -26,7 +27,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 // Room for any UDP datagram over IPv4.
 constexpr std::size_t kDatagramRoom = 65536;
 // What the system holds for us while we are busy: a whole swarm's answers to one broadcast.

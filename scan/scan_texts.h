@@ -19,7 +19,7 @@ struct TScanTexts {
     const char* MalformedBlock;     // the target
     const char* PrefixOutOfRange;   // the target
     const char* BlockTooLarge;      // the target
-    const char* UnresolvableName;   // the target
+    const char* UnresolvableName;   // the target, the resolver's reason
     const char* Progress;           // requests sent, agents known, seconds elapsed
     const char* OutputFailed;       // nothing
     const char* VendorCaption;      // the table's column of MAC vendors

@@ -341,8 +341,10 @@ TEST_F(SocketHandleTest, BindFailureOnAPortInUseKeepsTheSocketOpen) {
     EXPECT_EQ(binding.Port(), peer.Port());
 }
 
+#ifndef _WIN32
 // The message carries the system's reason, which is not always a port in use. Binding sends
-// nothing: the address only has to belong to no interface of the machine.
+// nothing: the address only has to belong to no interface of the machine. (Wine binds any
+// address, so this runs on Linux only.)
 TEST_F(SocketHandleTest, BindFailureSaysTheSystemsReason) {
     TIdSocketHandle binding;
     binding.SetIP("198.18.0.1");
@@ -352,6 +354,7 @@ TEST_F(SocketHandleTest, BindFailureSaysTheSystemsReason) {
         "Impossible de lier le socket.\r\nErreur de socket n° 10049\r\nImpossible d'assigner "
         "l'adresse demandée.");
 }
+#endif
 
 TEST_F(SocketHandleTest, ReuseTrueLetsTwoBindingsShareAPort) {
     TIdSocketHandle first;

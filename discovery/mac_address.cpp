@@ -25,6 +25,7 @@ std::string GetMACFromIP(const std::string& ip, char separator) {
     }
     std::uint32_t address = 0;  // in network byte order: the octets as they stand
     std::memcpy(&address, octets->data(), sizeof address);
-    const std::optional<TMacAddress> mac = ResolveNeighbour(address);
+    // The window shows no MAC whatever the reason: it has no place for the system's.
+    const std::optional<TMacAddress> mac = ResolveNeighbour(address).Mac;
     return mac ? FormatMAC(*mac, std::string_view(&separator, 1)) : std::string();
 }

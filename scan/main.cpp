@@ -71,6 +71,11 @@ class TScanPrinter : public TScanEvents {
         FFailed = true;
     }
 
+    void MacLookupFailed(const std::string& reason) override {
+        ClearProgress();
+        PrintError(FillIn(ScanTexts(FFrench).MacLookupFailed, {reason}));
+    }
+
     void Progress(const TScanProgress& progress) override {
         if (!FProgress) {
             return;

@@ -406,7 +406,12 @@ class TScanner {
             return;
         }
         agent.Printed = true;
-        const std::optional<TMacAddress> mac = ResolveNeighbour(htonl(agent.Record.Address));
+        const TNeighbourLookup lookup = ResolveNeighbour(htonl(agent.Record.Address));
+        const std::optional<TMacAddress>& mac = lookup.Mac;
+        if (!lookup.Failure.empty() && !FMacLookupFailed) {
+            FMacLookupFailed = true;
+            FEvents.MacLookupFailed(lookup.Failure);
+        }
         if (mac) {
             agent.Record.Mac = FormatMAC(*mac, std::string_view(&kMacSeparator, 1));
             agent.Record.Vendor = FVendors.Vendor(*mac);
@@ -444,6 +449,7 @@ class TScanner {
     TClock::time_point FLastSend;
     TClock::time_point FPausedUntil;
     TClock::time_point FLastProgress;
+    bool FMacLookupFailed = false;  // reported once a scan
 };
 
 }  // namespace

@@ -54,6 +54,9 @@ class TScanEvents {
     virtual void SendFailed(const std::string& ip, const std::string& message) = 0;
     // Now and then while the scan runs, and once at its end.
     virtual void Progress(const TScanProgress& progress) = 0;
+    // The system failed a MAC lookup: the first failure of the scan, with the system's reason.
+    // The agents go on without MAC addresses.
+    virtual void MacLookupFailed(const std::string& reason) = 0;
 };
 
 // The first requests of the plan, in the order they are sent (before any retry or details).

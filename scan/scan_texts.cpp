@@ -46,6 +46,7 @@ const TScanTexts kFrenchScanTexts = {
     .UnresolvableName = "nom d'hôte introuvable « %s » (%s)",
     .Progress = "%s envoyées, %s agents, %s s",
     .OutputFailed = "écriture impossible sur la sortie standard",
+    .MacLookupFailed = "adresses MAC introuvables, le système a échoué (%s)",
     .VendorCaption = "Fabricant",
 };
 
@@ -95,6 +96,7 @@ const TScanTexts kEnglishScanTexts = {
     .UnresolvableName = "cannot resolve host name \"%s\" (%s)",
     .Progress = "%s sent, %s agents, %s s",
     .OutputFailed = "cannot write to standard output",
+    .MacLookupFailed = "no MAC addresses, the system failed (%s)",
     .VendorCaption = "Vendor",
 };
 

@@ -22,6 +22,7 @@ struct TScanTexts {
     const char* UnresolvableName;   // the target, the resolver's reason
     const char* Progress;           // requests sent, agents known, seconds elapsed
     const char* OutputFailed;       // nothing
+    const char* MacLookupFailed;    // the system's reason
     const char* VendorCaption;      // the table's column of MAC vendors
 };
 

@@ -35,6 +35,9 @@ class TCollector : public TScanEvents {
         Failures.push_back(ip + " " + message);
     }
     void Progress(const TScanProgress& progress) override { Sent = progress.Sent; }
+    void MacLookupFailed(const std::string& reason) override {
+        Failures.push_back("MAC " + reason);
+    }
 
     std::vector<TAgentRecord> Agents;
     std::vector<std::string> Failures;

@@ -40,6 +40,7 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::UnresolvableName,
         &TScanTexts::Progress,
         &TScanTexts::OutputFailed,
+        &TScanTexts::MacLookupFailed,
         &TScanTexts::VendorCaption,
     };
     static_assert(sizeof texts / sizeof texts[0] == sizeof(TScanTexts) / sizeof(const char*),

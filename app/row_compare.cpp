@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ascii_fold.h"
+#include "snmp/ascii_case.h"
 
 int CompareFolded(const QString& first, const QString& second) {
     const qsizetype common = std::min(first.size(), second.size());

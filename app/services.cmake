@@ -1,15 +1,12 @@
-# The window's services: code page, MAC lookup, ordering, export, locale and filter match, and the
+# The window's services: code page, MAC lookup, ordering, export and locale, and the
 # system's file creation and image addresses.
 # Included by app/CMakeLists.txt, which adds APP_SERVICE_SOURCES to ferlune_app and links
 # APP_SERVICE_LIBRARIES.
 set(APP_SERVICE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ascii_fold.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csv_export.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_lookup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/new_file.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pos_no_case.cpp
     ${CMAKE_CURRENT_LIST_DIR}/row_compare.cpp)
 # What the system provides: its code page, file creation, the start of a program's image.
 if(WIN32)

@@ -1,27 +1,20 @@
 #include "app/startup_error.h"
 
-#include <cxxabi.h>
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include "app/image_address.h"
 #include "transport/exception.h"
+#include "transport/type_names.h"
 
 namespace {
 
 constexpr int kAddressDigits = 2 * sizeof(void*);
 
 QString ClassName(const std::exception& e) {
-    const char* mangled = typeid(e).name();
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return QString::fromLatin1(status == 0 ? demangled.get() : mangled);
+    return QString::fromStdString(ReadableTypeName(typeid(e)));
 }
 
 }  // namespace

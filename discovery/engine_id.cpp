@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "discovery/mac_address.h"
+#include "snmp/hex_text.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ constexpr std::size_t kIpv6Groups = 8;
 
 std::uint8_t OctetAt(std::string_view octets, std::size_t index) {
     return static_cast<std::uint8_t>(octets[index]);
-}
-
-std::string LowerHex(std::string_view octets) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const char octet : octets) {
-        text.push_back(kDigits[static_cast<std::uint8_t>(octet) >> 4]);
-        text.push_back(kDigits[static_cast<std::uint8_t>(octet) & 0x0F]);
-    }
-    return text;
 }
 
 // Six octets, written as the rest of the system writes a MAC address.

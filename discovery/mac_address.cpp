@@ -1,13 +1,9 @@
 #include "discovery/mac_address.h"
 
-// inet_addr
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <arpa/inet.h>
-#endif
-
+#include <cstring>
 #include <optional>
+
+#include "snmp/ip_address.h"
 
 std::string FormatMAC(const TMacAddress& octets, std::string_view separator) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -23,9 +19,13 @@ std::string FormatMAC(const TMacAddress& octets, std::string_view separator) {
 }
 
 std::string GetMACFromIP(const std::string& ip, char separator) {
-    // The all-ones answer of a text that does not parse is looked up like any address: it is
-    // the limited broadcast, which has no MAC address.
-    const std::uint32_t address = inet_addr(ip.c_str());
-    const std::optional<TMacAddress> mac = ResolveNeighbour(address);
+    const std::optional<TIpv4Octets> octets = ReadIpv4Text(ip);
+    if (!octets) {
+        return {};
+    }
+    std::uint32_t address = 0;  // in network byte order: the octets as they stand
+    std::memcpy(&address, octets->data(), sizeof address);
+    // The window shows no MAC whatever the reason: it has no place for the system's.
+    const std::optional<TMacAddress> mac = ResolveNeighbour(address).Mac;
     return mac ? FormatMAC(*mac, std::string_view(&separator, 1)) : std::string();
 }

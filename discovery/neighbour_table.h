@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // A link-layer (MAC) address, first octet first, as on the wire.
 using TMacAddress = std::array<std::uint8_t, 6>;
@@ -13,8 +14,15 @@ constexpr std::chrono::milliseconds kNeighbourResolveTimeout{1000};
 // The port that receives the datagram which makes the kernel resolve an address (discard).
 constexpr std::uint16_t kDiscardPort = 9;
 
+// What a lookup found: the MAC address, or none and, when the system itself failed on the way
+// (a socket it would not give, a request it could not carry), the system's reason.
+struct TNeighbourLookup {
+    std::optional<TMacAddress> Mac;
+    std::string Failure;  // empty when the lookup ran to its end, whatever it found
+};
+
 // The MAC address of an IPv4 neighbour (address in network byte order), as the system resolves
-// it; needs no privilege and blocks the calling thread meanwhile. Empty when the address is not
+// it; needs no privilege and blocks the calling thread meanwhile. No MAC when the address is not
 // on a directly attached link or does not answer ARP in time.
 //
 // On Linux, from the kernel's tables over rtnetlink. Empty at once when the route to the address
@@ -25,4 +33,5 @@ constexpr std::uint16_t kDiscardPort = 9;
 // the kernel to announce a usable entry, up to kNeighbourResolveTimeout.
 //
 // On Windows, SendARP: the ARP table, else one ARP request and the system's wait for its answer.
-std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address);
+// Its answers other than success all mean no MAC (Wine's is "not supported" for every address).
+TNeighbourLookup ResolveNeighbour(std::uint32_t address);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 #include "discovery/neighbour_table.h"
@@ -30,13 +31,17 @@ int Dispatch(const nlmsghdr* message, void* handler) {
     return MNL_CB_OK;
 }
 
-// An rtnetlink socket of this thread's network namespace with its receive buffer.
+// An rtnetlink socket of this thread's network namespace with its receive buffer. It keeps the
+// first error of the socket itself (not a refusal of the kernel), for the lookup's result.
 class TNetlinkSocket {
   public:
     // `groups`: the notification groups to join; none for a socket that only asks.
     explicit TNetlinkSocket(unsigned groups)
         : socket_(mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC)), buffer_(kReceiveBufferSize) {
-        if (socket_ != nullptr && mnl_socket_bind(socket_, groups, MNL_SOCKET_AUTOPID) < 0) {
+        if (socket_ == nullptr) {
+            Failed(errno);
+        } else if (mnl_socket_bind(socket_, groups, MNL_SOCKET_AUTOPID) < 0) {
+            Failed(errno);
             mnl_socket_close(socket_);
             socket_ = nullptr;
         }
@@ -50,10 +55,21 @@ class TNetlinkSocket {
     TNetlinkSocket& operator=(const TNetlinkSocket&) = delete;
 
     bool IsOpen() const { return socket_ != nullptr; }
+    // The first error of the socket, 0 when none.
+    int Failure() const { return failure_; }
 
   protected:
+    // Keeps `error` when it is the first; returns it.
+    int Failed(int error) {
+        if (failure_ == 0) {
+            failure_ = error;
+        }
+        return error;
+    }
+
     mnl_socket* socket_;
     std::vector<char> buffer_;
+    int failure_ = 0;
 };
 
 // One request-and-answers conversation after another with the kernel's routing tables.
@@ -75,13 +91,13 @@ class TRouteSocket : public TNetlinkSocket {
     int Run(const nlmsghdr* request, const TMessageHandler& handler) {
         const unsigned sequence = request->nlmsg_seq;
         if (mnl_socket_sendto(socket_, request, request->nlmsg_len) < 0) {
-            return errno;
+            return Failed(errno);
         }
         const unsigned portId = mnl_socket_get_portid(socket_);
         for (;;) {
             const ssize_t received = mnl_socket_recvfrom(socket_, buffer_.data(), buffer_.size());
             if (received <= 0) {
-                return received < 0 ? errno : EPROTO;
+                return Failed(received < 0 ? errno : EPROTO);
             }
             const int state =
                 mnl_cb_run(buffer_.data(), static_cast<std::size_t>(received), sequence, portId,
@@ -108,7 +124,7 @@ class TNeighbourEvents : public TNetlinkSocket {
 
     // Waits until `deadline` for announcements and hands each one that came to `handler`.
     // Lost: the kernel dropped some, the socket's buffer being full. TimeUp: none came in time,
-    // or the socket failed.
+    // or the socket failed (kept as its failure).
     TWait Next(TClock::time_point deadline, const TMessageHandler& handler) {
         pollfd ready{mnl_socket_get_fd(socket_), POLLIN, 0};
         for (;;) {
@@ -121,13 +137,21 @@ class TNeighbourEvents : public TNetlinkSocket {
             if (count > 0) {
                 break;
             }
-            if (count == 0 || errno != EINTR) {
+            if (count == 0) {
+                return TWait::TimeUp;
+            }
+            if (errno != EINTR) {
+                Failed(errno);
                 return TWait::TimeUp;
             }
         }
         const ssize_t received = mnl_socket_recvfrom(socket_, buffer_.data(), buffer_.size());
         if (received < 0) {
-            return errno == ENOBUFS ? TWait::Lost : TWait::TimeUp;
+            if (errno == ENOBUFS) {
+                return TWait::Lost;
+            }
+            Failed(errno);
+            return TWait::TimeUp;
         }
         // Announcements carry no sequence number and come from the kernel itself (port 0).
         mnl_cb_run(buffer_.data(), static_cast<std::size_t>(received), 0, 0, &Dispatch,
@@ -264,12 +288,12 @@ std::optional<TMacAddress> FindNeighbour(TRouteSocket& kernel, unsigned device,
 }
 
 // Sending to a neighbour that is not in the table makes the kernel send the ARP request, which
-// an unprivileged program cannot do itself. False when the kernel could not even queue the
-// datagram, its neighbour table being full: no answer would then come.
-bool ProvokeResolution(std::uint32_t address) {
+// an unprivileged program cannot do itself. The error when the kernel could not even queue the
+// datagram (its neighbour table being full: no answer would then come), else 0.
+int ProvokeResolution(std::uint32_t address) {
     const int datagram = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (datagram < 0) {
-        return false;
+        return errno;
     }
     // Without it, the kernel reports a datagram dropped for want of a table entry as sent.
     const int reportErrors = 1;
@@ -280,8 +304,9 @@ bool ProvokeResolution(std::uint32_t address) {
     target.sin_addr.s_addr = address;
     const ssize_t sent =
         sendto(datagram, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    const int error = sent == 0 ? 0 : errno;
     close(datagram);
-    return sent == 0;
+    return error;
 }
 
 // The kernel announces the entry once the neighbour has answered; the wait ends with it.
@@ -307,10 +332,10 @@ std::optional<TMacAddress> AwaitResolution(TRouteSocket& kernel, TNeighbourEvent
     }
 }
 
-}  // namespace
-
-std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address) {
-    TRouteSocket kernel;
+// The lookup with the kernel's sockets; `provoked` gets the error of the datagram that asks for
+// resolution, when one was sent and failed.
+std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbourEvents>& events,
+                                   std::uint32_t address, int& provoked) {
     if (!kernel.IsOpen()) {
         return std::nullopt;
     }
@@ -323,15 +348,31 @@ std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address) {
     }
     // Listening before the datagram leaves, so that the announcement cannot come first; the
     // second look finds an entry resolved between the first one and the start of listening.
-    TNeighbourEvents events;
-    if (!events.IsOpen()) {
+    events.emplace();
+    if (!events->IsOpen()) {
         return std::nullopt;
     }
     if (auto known = FindNeighbour(kernel, *device, address)) {
         return known;
     }
-    if (!ProvokeResolution(address)) {
+    provoked = ProvokeResolution(address);
+    if (provoked != 0) {
         return std::nullopt;
     }
-    return AwaitResolution(kernel, events, *device, address);
+    return AwaitResolution(kernel, *events, *device, address);
+}
+
+}  // namespace
+
+TNeighbourLookup ResolveNeighbour(std::uint32_t address) {
+    TRouteSocket kernel;
+    std::optional<TNeighbourEvents> events;
+    int provoked = 0;
+    TNeighbourLookup lookup{Resolve(kernel, events, address, provoked), {}};
+    for (const int error : {kernel.Failure(), events ? events->Failure() : 0, provoked}) {
+        if (error != 0 && !lookup.Mac && lookup.Failure.empty()) {
+            lookup.Failure = std::generic_category().message(error);
+        }
+    }
+    return lookup;
 }

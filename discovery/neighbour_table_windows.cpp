@@ -13,6 +13,6 @@ std::optional<TMacAddress> ResolveNeighbourWith(std::uint32_t address, TSendArpC
     return mac;
 }
 
-std::optional<TMacAddress> ResolveNeighbour(std::uint32_t address) {
-    return ResolveNeighbourWith(address, &::SendARP);
+TNeighbourLookup ResolveNeighbour(std::uint32_t address) {
+    return {ResolveNeighbourWith(address, &::SendARP), {}};
 }

@@ -3,14 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "snmp/ascii_case.h"
+
 // The filter's rules, shared by the window and the scanner.
 
-// Folding shared by the filter match and the list's sort: a to z become A to Z, nothing else
-// changes (accented letters are deliberately left alone).
-constexpr char16_t FoldAsciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
+// FoldAsciiLetter over a whole text.
 std::u16string FoldAsciiLetters(std::u16string_view text);
 
 // The 1-based position of the first occurrence of `sought` in `searched` with only a to z folded

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "snmp/ascii_case.h"
+
 namespace {
 
 struct TAbbreviation {
@@ -23,10 +25,6 @@ constexpr std::array<TAbbreviation, 35> kTerritoryLetters = {{
 constexpr char kCLocaleAbbreviation[] = "ENU";
 constexpr std::size_t kLanguageLetters = 2;
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 // The name without its code set and modifier: "fr_CA.UTF-8@euro" gives "fr_CA".
 std::string_view BareName(std::string_view name) {
     return name.substr(0, name.find_first_of(".@"));
@@ -42,7 +40,7 @@ std::string LocaleAbbreviation(std::string_view localeName) {
     const std::size_t separator = name.find('_');
     std::string abbreviation;
     for (const char c : name.substr(0, std::min(separator, kLanguageLetters))) {
-        abbreviation += Upper(c);
+        abbreviation += FoldAsciiLetter(c);
     }
     if (separator == std::string_view::npos || separator + 1 >= name.size()) {
         return abbreviation;
@@ -52,7 +50,7 @@ std::string LocaleAbbreviation(std::string_view localeName) {
             return abbreviation + entry.letter;
         }
     }
-    return abbreviation + Upper(name[separator + 1]);
+    return abbreviation + FoldAsciiLetter(name[separator + 1]);
 }
 
 bool IsFrenchLocale(std::string_view abbreviation) {

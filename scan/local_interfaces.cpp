@@ -1,8 +1,9 @@
 #include "scan/local_interfaces.h"
 
+#include "snmp/ip_address.h"
+
 namespace {
 
-constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
 // A /31 mask: from there on the subnet has no address left for a broadcast (RFC 3021).
 constexpr std::uint32_t kPointToPointMask = 0xFFFFFFFEu;
 

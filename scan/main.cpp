@@ -17,6 +17,7 @@
 #include "scan/standard_streams.h"
 #include "scan/target_list.h"
 #include "scan/termination_signals.h"
+#include "snmp/hex_text.h"
 #include "transport/exception.h"
 #include "transport/id_exception.h"
 
@@ -90,6 +91,11 @@ class TScanPrinter : public TScanEvents {
         PrintError(message);
         FFailed = true;
         return kErrorExit;
+    }
+
+    void MacLookupFailed(const std::string& reason) override {
+        ClearProgress();
+        PrintError(FillIn(ScanTexts(FFrench).MacLookupFailed, {reason}));
     }
 
     void Progress(const TScanProgress& progress) override {
@@ -169,15 +175,9 @@ TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targ
 }
 
 void PrintDryRun(const TScanPlan& plan) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     for (const TPlannedRequest& request : PlanRequests(plan)) {
-        std::string hex;
-        for (const char c : request.Octets) {
-            hex += kDigits[static_cast<unsigned char>(c) >> 4];
-            hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
-        }
         std::cout << request.Destination << (request.Via.empty() ? "" : " via " + request.Via)
-                  << " " << request.Kind << " " << hex << "\n";
+                  << " " << request.Kind << " " << LowerHex(request.Octets) << "\n";
     }
 }
 

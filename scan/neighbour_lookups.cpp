@@ -50,7 +50,7 @@ std::vector<TNeighbourLookups::TFound> TNeighbourLookups::TakeAll(bool dropWaiti
     std::unique_lock<std::mutex> lock(FLock);
     if (dropWaiting) {
         for (const std::uint32_t address : FWaiting) {
-            FFound.push_back({address, {}, {}});
+            FFound.push_back({address, {}, {}, {}});
         }
         FWaiting.clear();
     }
@@ -80,8 +80,9 @@ void TNeighbourLookups::Work() {
 }
 
 TNeighbourLookups::TFound TNeighbourLookups::Look(std::uint32_t address) {
-    TFound found{address, {}, {}};
-    const std::optional<TMacAddress> mac = ResolveNeighbour(htonl(address));
+    const TNeighbourLookup lookup = ResolveNeighbour(htonl(address));
+    const std::optional<TMacAddress>& mac = lookup.Mac;
+    TFound found{address, {}, {}, lookup.Failure};
     if (mac) {
         found.Mac = FormatMAC(*mac, std::string_view(&kMacSeparator, 1));
         std::lock_guard<std::mutex> lock(FVendorsLock);

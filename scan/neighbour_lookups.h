@@ -21,6 +21,7 @@ class TNeighbourLookups {
         std::uint32_t Address = 0;  // host byte order
         std::string Mac;            // as the window shows it; empty when unknown
         std::string Vendor;         // empty when unknown
+        std::string Failure;        // the system's reason when it failed the lookup
     };
     static constexpr std::size_t kLookupWorkers = 8;
 

@@ -11,22 +11,11 @@
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
 #include "scan/scan_texts.h"
+#include "snmp/hex_text.h"
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kColumnGap[] = "  ";
-
-std::string Hex(const std::string& octets) {
-    std::string text;
-    text.reserve(octets.size() * 2);
-    for (const char c : octets) {
-        const auto octet = static_cast<unsigned char>(c);
-        text += kHexDigits[octet >> 4];
-        text += kHexDigits[octet & 0x0F];
-    }
-    return text;
-}
 
 std::string DescriptionUtf8(const TAgentRecord& agent) {
     return agent.Description ? Utf16ToUtf8(agent.Description->Text) : std::string();
@@ -77,7 +66,7 @@ std::string JsonLine(const TAgentRecord& agent) {
     }
     if (agent.Description) {
         line["description"] = DescriptionUtf8(agent);
-        line["description_hex"] = Hex(agent.Description->Octets);
+        line["description_hex"] = LowerHex(agent.Description->Octets);
     }
     line["versions"] = agent.Versions;
     if (!agent.Community.empty()) {

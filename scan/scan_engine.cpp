@@ -14,6 +14,7 @@
 #include "scan/scan_reply.h"
 #include "scan/scan_requests.h"
 #include "scan/socket_error_text.h"
+#include "snmp/ip_address.h"
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
@@ -27,7 +28,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 // Room for any UDP datagram over IPv4.
 constexpr std::size_t kDatagramRoom = 65536;
 // What the system holds for us while we are busy: a whole swarm's answers to one broadcast.
@@ -394,6 +394,10 @@ class TScanner {
     void Report(const std::vector<TNeighbourLookups::TFound>& lookups) {
         for (const TNeighbourLookups::TFound& found : lookups) {
             TAgentState& agent = FAgents[found.Address];
+            if (!found.Failure.empty() && !FMacLookupFailed) {
+                FMacLookupFailed = true;
+                FEvents.MacLookupFailed(found.Failure);
+            }
             agent.Record.Mac = found.Mac;
             agent.Record.Vendor = found.Vendor;
             agent.Stage = TStage::Reported;
@@ -433,6 +437,7 @@ class TScanner {
     TClock::time_point FPausedUntil;
     TClock::time_point FLastProgress;
     TNeighbourLookups FLookups;
+    bool FMacLookupFailed = false;  // reported once a scan
 };
 
 }  // namespace

@@ -64,6 +64,9 @@ class TScanEvents {
     // Asked at every turn of the loop: true ends the scan there. Nothing more is sent, the agents
     // known so far are reported, those whose MAC is not looked up yet without it.
     virtual bool StopRequested() = 0;
+    // The system failed a MAC lookup: the first failure of the scan, with the system's reason.
+    // The agents go on without MAC addresses.
+    virtual void MacLookupFailed(const std::string& reason) = 0;
 };
 
 // The first requests of the plan, in the order they are sent (before any retry or details).

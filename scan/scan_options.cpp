@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "discovery/discovery_request.h"
 #include "scan/scan_texts.h"
 #include "transport/exception.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kVersionLine[] = "ferlune-scan 1.0";
 constexpr char kDefaultTarget[] = "255.255.255.255";
-constexpr char kDefaultCommunity[] = "merlak";
 
 // A command line that cannot be used; the message is in the chosen language.
 class EUsageError : public EException {
@@ -174,7 +174,7 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
         options.Targets = {kDefaultTarget};
     }
     if (options.Communities.empty()) {
-        options.Communities = {kDefaultCommunity};
+        options.Communities = {kReadCommunity};
     }
     options.Communities = FirstOccurrences(options.Communities);
 }

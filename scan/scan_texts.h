@@ -19,9 +19,10 @@ struct TScanTexts {
     const char* MalformedBlock;     // the target
     const char* PrefixOutOfRange;   // the target
     const char* BlockTooLarge;      // the target
-    const char* UnresolvableName;   // the target
+    const char* UnresolvableName;   // the target, the resolver's reason
     const char* Progress;           // requests sent, agents known, seconds elapsed
     const char* OutputFailed;       // nothing
+    const char* MacLookupFailed;    // the system's reason
     const char* VendorCaption;      // the table's column of MAC vendors
     const char* SendFailed;         // the first address, the system's words for the cause
     const char* RequestTooLong;     // the first address

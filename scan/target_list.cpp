@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "scan/scan_texts.h"
+#include "snmp/ip_address.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
 
 namespace {
 
-constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
 constexpr int kAddressParts = 4;
 constexpr int kBitsPerPart = 8;
 constexpr std::uint32_t kLargestPart = 255;
@@ -102,11 +102,16 @@ bool IsHostName(std::string_view text) {
     }
 }
 
-std::optional<std::uint32_t> LookUp(const std::string& name) {
+// The name's address; without one, `failure` gets the resolver's reason on one line.
+std::optional<std::uint32_t> LookUp(const std::string& name, std::string& failure) {
     try {
         const TIdStackUsage usage;
         return ReadDottedQuad(TIdStack::SharedStack()->ResolveHost(name, Id_IPv4));
-    } catch (const EException&) {
+    } catch (const EException& e) {
+        failure = e.Message();
+        std::replace(failure.begin(), failure.end(), '\r', ' ');
+        failure.erase(std::remove(failure.begin(), failure.end(), '\n'), failure.end());
+        failure.erase(failure.find_last_not_of(' ') + 1);
         return std::nullopt;
     }
 }
@@ -169,9 +174,10 @@ class TTargetExpander {
     }
 
     void AddHost(const std::string& name) {
-        const std::optional<std::uint32_t> address = LookUp(name);
+        std::string failure;
+        const std::optional<std::uint32_t> address = LookUp(name, failure);
         if (!address) {
-            throw ETargetError(FillIn(FWords.UnresolvableName, {name}));
+            throw ETargetError(FillIn(FWords.UnresolvableName, {name, failure}));
         }
         AddAddress(*address);
     }

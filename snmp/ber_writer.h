@@ -9,7 +9,6 @@
 // destructor cuts the buffer to what was written, so a caller reads the buffer only once its
 // writer is gone.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +64,10 @@ class TBerWriter {
 
     // One OBJECT IDENTIFIER sub-identifier; a value of 0 takes one octet, like 1.
     void SubId(std::uint32_t value) {
+        if (value < kMoreFollows) {
+            Octet(static_cast<std::uint8_t>(value));  // most arcs: one octet
+            return;
+        }
         const auto count =
             static_cast<std::size_t>((std::bit_width(value | 1U) + kSubIdBits - 1) / kSubIdBits);
         char* const at = Claim(count);
@@ -127,8 +130,9 @@ class TBerWriter {
 
     // Every octet beyond those already written is reached through here: makes room for `count`
     // octets, growing the buffer when they do not fit, and returns where they go.
+    // The check is one comparison; growing, which is rare, stays out of line.
     char* Claim(std::size_t count) {
-        if (static_cast<std::size_t>(end_ - next_) < count) {
+        if (static_cast<std::size_t>(end_ - next_) < count) [[unlikely]] {
             Grow(count);
         }
         char* const at = next_;
@@ -155,11 +159,7 @@ class TBerWriter {
         end_ = begin_ + out_.size();
     }
 
-    void Grow(std::size_t count) {
-        const std::size_t used = Used();
-        out_.resize(std::max(out_.size() * 2, used + count));
-        Rebase(used);
-    }
+    void Grow(std::size_t count);
 
     std::string& out_;
     char* begin_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "snmp/ascii_case.h"
 #include "snmp/ber_writer.h"
 #include "snmp/ip_address.h"
 #include "snmp/item_reader.h"
@@ -25,14 +26,6 @@ constexpr std::int32_t kLengthPosition = 2;
 
 std::uint16_t LowPort(std::int32_t port) {
     return static_cast<std::uint16_t>(port);
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 template <typename List>
@@ -125,7 +118,7 @@ void TMySNMPInfo::MIBDelete(std::int32_t index) {
 std::string TMySNMPInfo::MIBGet(std::string_view mib) {
     MIBPad();
     const auto found =
-        std::ranges::find_if(MIBOID, [mib](const auto& n) { return SameText(n, mib); });
+        std::ranges::find_if(MIBOID, [mib](const auto& n) { return SameFoldedText<char>(n, mib); });
     if (found == MIBOID.end()) {
         return {};
     }

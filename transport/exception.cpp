@@ -1,7 +1,6 @@
 #include "transport/exception.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "transport/system_error_text.h"
 
@@ -18,9 +17,6 @@ std::string OSErrorMessage(int errorCode) {
 }
 
 }  // namespace
-
-EException::EException(std::string message)
-    : FMessage(std::move(message)), FRaiseAddress(__builtin_return_address(0)) {}
 
 EOSError::EOSError(int errorCode) : EException(OSErrorMessage(errorCode)), FErrorCode(errorCode) {}
 

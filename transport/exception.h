@@ -6,8 +6,9 @@
 // Base of every exception that the system raises on purpose (transport and window).
 class EException : public std::exception {
   public:
-    // Records the code address of the caller, shown by the start-up error box.
-    [[gnu::noinline]] explicit EException(std::string message);
+    // Records the code address of the caller, shown by the start-up error box (with the
+    // compiler's specifics, transport/compiler_gnu.cpp).
+    explicit EException(std::string message);
 
     const char* what() const noexcept override { return FMessage.c_str(); }
     const std::string& Message() const { return FMessage; }

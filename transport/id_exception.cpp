@@ -18,10 +18,8 @@ EIdPackageSizeTooBig::EIdPackageSizeTooBig()
 EIdNotAllBytesSent::EIdNotAllBytesSent()
     : EIdSocketHandleError("Tous les octets n'ont pas été envoyés.") {}
 
-EIdCouldNotBindSocket::EIdCouldNotBindSocket()
-    : EIdSocketHandleError(
-          "Impossible de lier le socket. L'adresse et le port sont déjà en cours "
-          "d'utilisation.") {}
+EIdCouldNotBindSocket::EIdCouldNotBindSocket(const std::string& cause)
+    : EIdSocketHandleError("Impossible de lier le socket.\r\n" + cause) {}
 
 EIdCanNotBindPortInRange::EIdCanNotBindPortInRange(int portMin, int portMax)
     : EIdSocketHandleError(FormatPortRange("Liaison impossible dans l'étendue du port (%d - %d)",

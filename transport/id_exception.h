@@ -46,7 +46,8 @@ class EIdNotAllBytesSent : public EIdSocketHandleError {
 
 class EIdCouldNotBindSocket : public EIdSocketHandleError {
   public:
-    EIdCouldNotBindSocket();
+    // `cause`: the system's reason, which follows the message.
+    explicit EIdCouldNotBindSocket(const std::string& cause);
 };
 
 class EIdCanNotBindPortInRange : public EIdSocketHandleError {

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "snmp/ascii_case.h"
+#include "snmp/ip_address.h"
 #include "transport/id_exception.h"
 #include "transport/socket_error.h"
 
 namespace {
 
-constexpr std::size_t kIPv4Octets = 4;
 constexpr std::size_t kIPv6Octets = 16;
 constexpr std::size_t kIPv6Groups = 8;
 
@@ -22,107 +24,6 @@ int GStackUsage = 0;
 std::unique_ptr<TIdStack> GStackOwner;
 TIdStackClass GStackClass = &NewPlatformStack;
 std::atomic<TIdStack*> GStack{nullptr};
-
-bool EqualsIgnoreCase(const std::string& text, const char* upper) {
-    std::size_t i = 0;
-    for (; i < text.size() && upper[i] != '\0'; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        if (c != upper[i]) {
-            return false;
-        }
-    }
-    return i == text.size() && upper[i] == '\0';
-}
-
-// Cuts the text up to the first "." off `rest`; without "." the whole rest is the part.
-std::string FetchPart(std::string& rest) {
-    const std::size_t point = rest.find('.');
-    std::string part = rest.substr(0, point);
-    rest = point == std::string::npos ? std::string() : rest.substr(point + 1);
-    return part;
-}
-
-// Without spaces and control characters at either end.
-std::string TrimControls(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
-
-int DigitValue(char c, int base) {
-    int value = 99;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    }
-    return value < base ? value : -1;
-}
-
-// Reads a 32-bit integer as the runtime does: leading spaces, an optional sign, then decimal
-// digits or hexadecimal ones after "$", "x", "X", "0x" or "0X", and nothing after them.
-// Hexadecimal takes the full 32 bits and wraps into the signed range, as the runtime does.
-bool ReadInteger(const std::string& text, int& value) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-    std::uint64_t magnitude = 0;
-    if (i == text.size()) {
-        return false;
-    }
-    for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i], base);
-        if (digit < 0) {
-            return false;
-        }
-        magnitude =
-            magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-        if (magnitude > limit) {
-            return false;
-        }
-    }
-    const auto bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);
-    value = static_cast<std::int32_t>(bits);
-    return true;
-}
-
-// The four numbers of an IPv4 literal, or false.
-bool ReadIPv4Parts(const std::string& text, int (&parts)[kIPv4Octets]) {
-    std::string rest = text;
-    for (int& part : parts) {
-        if (!ReadInteger(TrimControls(FetchPart(rest)), part) || part < 0 || part > 255) {
-            return false;
-        }
-    }
-    return rest.empty();
-}
 
 bool ReadIPv6(const std::string& text, std::uint8_t (&octets)[kIPv6Octets]) {
     return ::inet_pton(AF_INET6, text.c_str(), octets) == 1;
@@ -161,14 +62,14 @@ TIdStackClass TIdStack::SetStackClass(TIdStackClass stackClass) {
 
 std::string TIdStack::ResolveHost(const std::string& host, TIdIPVersion ipVersion) {
     if (ipVersion == Id_IPv4) {
-        if (EqualsIgnoreCase(host, "LOCALHOST")) {
+        if (SameFoldedText<char>(host, "localhost")) {
             return "127.0.0.1";
         }
         if (IsIP(host)) {
             return host;
         }
     } else {
-        if (EqualsIgnoreCase(host, "LOCALHOST")) {
+        if (SameFoldedText<char>(host, "localhost")) {
             return "::1";
         }
         std::uint8_t octets[kIPv6Octets];
@@ -180,21 +81,16 @@ std::string TIdStack::ResolveHost(const std::string& host, TIdIPVersion ipVersio
 }
 
 bool TIdStack::IsIP(const std::string& text) {
-    int parts[kIPv4Octets];
-    return ReadIPv4Parts(text, parts);
+    return ReadIpv4Text(text).has_value();
 }
 
 TIdBytes TIdStack::TranslateStringToTInAddr(const std::string& ip, TIdIPVersion ipVersion) {
     if (ipVersion == Id_IPv4) {
-        int parts[kIPv4Octets];
-        if (!ReadIPv4Parts(ip, parts)) {
+        const std::optional<TIpv4Octets> address = ReadIpv4Text(ip);
+        if (!address) {
             RaiseSocketError(Id_WSAEINVAL);
         }
-        TIdBytes address;
-        for (const int part : parts) {
-            address.push_back(static_cast<std::uint8_t>(part));
-        }
-        return address;
+        return TIdBytes(address->begin(), address->end());
     }
     std::uint8_t octets[kIPv6Octets];
     if (!ReadIPv6(ip, octets)) {
@@ -207,7 +103,7 @@ std::string TIdStack::TranslateTInAddrToString(const TIdBytes& address, TIdIPVer
     std::string text;
     char field[8];
     if (ipVersion == Id_IPv4) {
-        if (address.size() != kIPv4Octets) {
+        if (address.size() != std::tuple_size_v<TIpv4Octets>) {
             RaiseSocketError(Id_WSAEINVAL);
         }
         for (const std::uint8_t octet : address) {

@@ -1,22 +1,7 @@
 #include "transport/id_thread.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "transport/platform_thread.h"
-
-namespace {
-
-std::string ClassName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 ? std::string(name.get()) : std::string(type.name());
-}
-
-}  // namespace
+#include "transport/type_names.h"
 
 TIdThread::TIdThread(bool loop, std::string name) : FLoop(loop), FName(std::move(name)) {
     FOptions.Include(itoDataOwner);
@@ -142,7 +127,7 @@ void TIdThread::NameOsThread() {
     {
         std::lock_guard lock(FLock);
         if (FName.empty()) {
-            FName = ClassName(typeid(*this));
+            FName = ReadableTypeName(typeid(*this));
         }
         name = FName;
     }

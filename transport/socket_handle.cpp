@@ -107,21 +107,21 @@ void TIdSocketHandle::Bind() {
         if (!BindInPortRange()) {
             throw EIdCanNotBindPortInRange(FClientPortMin, FClientPortMax);
         }
-    } else if (!BindToPort(FPort)) {
-        throw EIdCouldNotBindSocket();
+    } else if (const std::optional<std::string> cause = BindToPort(FPort)) {
+        throw EIdCouldNotBindSocket(*cause);
     }
 }
 
 bool TIdSocketHandle::BindInPortRange() {
     for (int port = FClientPortMax; port >= FClientPortMin; --port) {
-        if (BindToPort(static_cast<std::uint16_t>(port))) {
+        if (!BindToPort(static_cast<std::uint16_t>(port))) {
             return true;
         }
     }
     return false;
 }
 
-bool TIdSocketHandle::BindToPort(std::uint16_t port) {
+std::optional<std::string> TIdSocketHandle::BindToPort(std::uint16_t port) {
     const auto socket = Lease();
     TIdStack* stack = TIdStack::SharedStack();
     std::string ip;
@@ -130,13 +130,13 @@ bool TIdSocketHandle::BindToPort(std::uint16_t port) {
     try {
         stack->Bind(HandleOf(socket), FIP, port, FIPVersion);
         stack->GetSocketName(HandleOf(socket), ip, boundPort, ipVersion);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& e) {
+        return e.what();
     }
     FIP = ip;
     FPort = boundPort;
     FIPVersion = ipVersion;
-    return true;
+    return std::nullopt;
 }
 
 bool TIdSocketHandle::Select(int timeoutMs) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,8 @@ class TIdSocketHandle {
     std::shared_ptr<TOSSocket> OpenLease() const;
     // The socket's number, or the invalid-socket value for null.
     static TIdStackSocketHandle HandleOf(const std::shared_ptr<TOSSocket>& socket);
-    bool BindToPort(std::uint16_t port);
+    // Nothing when bound, else the system's reason.
+    std::optional<std::string> BindToPort(std::uint16_t port);
     bool BindInPortRange();
     void ApplyBroadcastFlag(bool enabled);
 

@@ -1,13 +1,12 @@
 #include "transport/thread.h"
 
-#include <cxxabi.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 
 #include "transport/handover.h"
+#include "transport/type_names.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ bool TEvent::WaitFor(int timeoutMs) {
 }
 
 TCaughtException CaughtException() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
+    const std::type_info* type = CurrentExceptionType();
     try {
         throw;
     } catch (const std::exception& e) {

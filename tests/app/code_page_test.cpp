@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "discovery/code_page.h"
 
 namespace {
+
+// Octets read as the window reads agents' descriptions.
+QString OctetsToText(std::string_view octets) {
+    return QString::fromStdU16String(CodePageToText(octets));
+}
 
 std::string AllOctets() {
     std::string octets;
@@ -19,25 +27,6 @@ TEST(CodePage, EveryOctetSurvivesTheRoundTrip) {
     const QString text = OctetsToText(octets);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(TextToOctets(text), QByteArray::fromStdString(octets));
-    EXPECT_EQ(OctetsToText(QByteArray::fromStdString(octets)), text);
-}
-
-struct TDecodeCase {
-    unsigned char octet;
-    char16_t character;
-};
-
-TEST(CodePage, OctetsBecomeWindows1252Characters) {
-    const TDecodeCase cases[] = {
-        {0x00, 0x0000},                                                  // NUL stays a character
-        {0x41, u'A'},   {0x7F, 0x007F}, {0x80, u'€'},   {0x81, 0x0081},  // undefined: itself
-        {0x8A, u'Š'},   {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x92, u'’'},
-        {0x9D, 0x009D}, {0x9F, u'Ÿ'},   {0xA0, 0x00A0}, {0xE9, u'é'},   {0xFF, u'ÿ'},
-    };
-    for (const TDecodeCase& c : cases) {
-        const std::string octet(1, static_cast<char>(c.octet));
-        EXPECT_EQ(OctetsToText(octet), QString(QChar(c.character))) << int{c.octet};
-    }
 }
 
 struct TEncodeCase {
@@ -70,9 +59,9 @@ TEST(CodePage, CharactersBecomeOctetsWithBestFit) {
 }
 
 TEST(CodePage, EmbeddedNulIsKept) {
-    const QByteArray octets("a\0b", 3);
+    const std::string octets("a\0b", 3);
     EXPECT_EQ(OctetsToText(octets).size(), 3);
-    EXPECT_EQ(TextToOctets(OctetsToText(octets)), octets);
+    EXPECT_EQ(TextToOctets(OctetsToText(octets)), QByteArray::fromStdString(octets));
 }
 
 }  // namespace

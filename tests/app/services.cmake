@@ -12,7 +12,6 @@ add_executable(app_services_test
     ${CMAKE_CURRENT_LIST_DIR}/locale_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_network_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pos_no_case_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/row_compare_test.cpp)
 target_link_libraries(app_services_test PRIVATE ferlune_app GTest::gtest_main)
 target_compile_definitions(app_services_test

@@ -33,7 +33,33 @@ TEST(Filter, TrimmedFilterMatchesWithAsciiLettersFolded) {
         EXPECT_EQ(PassesFilter(c.Filter, c.Description), c.Passes)
             << Utf16ToUtf8(c.Filter) << " in " << Utf16ToUtf8(c.Description);
     }
-    EXPECT_EQ(PosNoCase(u"ios", u"Cisco IOS"), 7);
+}
+
+TEST(PosNoCase, FindsFirstOccurrenceFoldingOnlyAsciiLetters) {
+    struct TCase {
+        std::u16string Sought;
+        std::u16string Searched;
+        int Position;
+    };
+    const TCase cases[] = {
+        {u"cisco", u"Cisco IOS Software", 1},
+        {u"ios", u"Cisco IOS Software", 7},  // anywhere, not only at the start
+        {u"ios", u"Cisco IOS", 7},           // up to the end
+        {u"S S", u"Cisco IOS Software", 9},  // inner spaces take part
+        {u"o", u"Cisco IOS Software", 5},    // the first occurrence
+        {u"é", u"É", 0},                     // only a to z fold
+        {u"É", u"xÉ", 2},
+        {u"{", u"[", 0},  // "{" is no letter: not folded onto "["
+        {u"linux", u"Cisco IOS Software", 0},
+        {u"", u"Cisco", 0},
+        {u"cisco", u"", 0},
+        {u"", u"", 0},
+        {u"Cisco IOS Software!", u"Cisco IOS Software", 0},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(PosNoCase(c.Sought, c.Searched), c.Position)
+            << Utf16ToUtf8(c.Sought) << " in " << Utf16ToUtf8(c.Searched);
+    }
 }
 
 TEST(Language, AbbreviationOfALocaleName) {
@@ -76,6 +102,24 @@ TEST(CodePage, Windows1252StandsInBothWays) {
     EXPECT_EQ(CodePageToText("A\x80\x81\xE9"), u"A\u20AC\u0081\u00E9");
     EXPECT_EQ(TextToCodePage(u"A\u20AC\u00E9\u2713\U0001D11E"), "A\x80\xE9??");
     EXPECT_EQ(CodePageByteOrderMark(), "");
+}
+
+TEST(CodePage, OctetsBecomeWindows1252Characters) {
+    struct TCase {
+        unsigned char Octet;
+        char16_t Character;
+    };
+    const TCase cases[] = {
+        {0x00, 0x0000},                                                  // NUL stays a character
+        {0x41, u'A'},   {0x7F, 0x007F}, {0x80, u'€'},   {0x81, 0x0081},  // undefined: itself
+        {0x8A, u'Š'},   {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x92, u'’'},
+        {0x9D, 0x009D}, {0x9F, u'Ÿ'},   {0xA0, 0x00A0}, {0xE9, u'é'},   {0xFF, u'ÿ'},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(CodePageToText(std::string(1, static_cast<char>(c.Octet))),
+                  std::u16string(1, c.Character))
+            << int{c.Octet};
+    }
 }
 
 // Linux takes the user's locale from the environment.

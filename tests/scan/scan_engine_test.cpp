@@ -53,6 +53,9 @@ class TCollector : public TScanEvents {
     }
     void Progress(const TScanProgress& progress) override { Sent = progress.Sent; }
     bool StopRequested() override { return false; }
+    void MacLookupFailed(const std::string& reason) override {
+        Failures.push_back("MAC " + reason);
+    }
 
     std::function<void()> OnAgent;
     std::vector<TAgentRecord> Agents;

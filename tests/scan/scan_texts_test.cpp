@@ -40,6 +40,7 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::UnresolvableName,
         &TScanTexts::Progress,
         &TScanTexts::OutputFailed,
+        &TScanTexts::MacLookupFailed,
         &TScanTexts::VendorCaption,
         &TScanTexts::SendFailed,
         &TScanTexts::RequestTooLong,

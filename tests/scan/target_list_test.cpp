@@ -150,10 +150,12 @@ TEST(ExpandTargets, NamesResolveThroughTheSystemAndUnknownOnesAreRefused) {
     }
     EXPECT_EQ(*result,
               "198.18.7.9 198.18.7.255*"
-              " | cannot resolve host name \"nowhere.invalid\""
-              " | nom d'hôte introuvable « nowhere.invalid »"
-              " | cannot resolve host name \"nowhere.invalid\""
-              " | nom d'hôte introuvable « nowhere.invalid »");
+              " | cannot resolve host name \"nowhere.invalid\" (Erreur de socket n° 11001 Hôte non "
+              "trouvé.)"
+              " | nom d'hôte introuvable « nowhere.invalid » (Erreur de socket n° 11001 Hôte non "
+              "trouvé.)"
+              " | cannot resolve host name \"nowhere.invalid\" (Erreur de socket n° 11002)"
+              " | nom d'hôte introuvable « nowhere.invalid » (Erreur de socket n° 11002)");
 }
 #endif
 

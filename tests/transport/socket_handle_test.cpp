@@ -336,10 +336,25 @@ TEST_F(SocketHandleTest, BindFailureOnAPortInUseKeepsTheSocketOpen) {
     binding.AllocateSocket();
     ExpectRaises<EIdCouldNotBindSocket>(
         [&] { binding.Bind(); },
-        "Impossible de lier le socket. L'adresse et le port sont déjà en cours d'utilisation.");
+        "Impossible de lier le socket.\r\nErreur de socket n° 10048\r\nAdresse déjà utilisée.");
     EXPECT_TRUE(binding.HandleAllocated());
     EXPECT_EQ(binding.Port(), peer.Port());
 }
+
+#ifndef _WIN32
+// The message carries the system's reason, which is not always a port in use. Binding sends
+// nothing: the address only has to belong to no interface of the machine. (Wine binds any
+// address, so this runs on Linux only.)
+TEST_F(SocketHandleTest, BindFailureSaysTheSystemsReason) {
+    TIdSocketHandle binding;
+    binding.SetIP("198.18.0.1");
+    binding.AllocateSocket();
+    ExpectRaises<EIdCouldNotBindSocket>(
+        [&] { binding.Bind(); },
+        "Impossible de lier le socket.\r\nErreur de socket n° 10049\r\nImpossible d'assigner "
+        "l'adresse demandée.");
+}
+#endif
 
 TEST_F(SocketHandleTest, ReuseTrueLetsTwoBindingsShareAPort) {
     TIdSocketHandle first;

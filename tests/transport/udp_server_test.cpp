@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                          [](TIdUDPServer&, TIdSocketHandle& second, std::uint16_t taken) {
                              second.SetPort(taken);
                          },
-                         "EIdCouldNotBindSocket: Impossible de lier le socket. L'adresse et le "
-                         "port sont déjà en cours d'utilisation."},
+                         "EIdCouldNotBindSocket: Impossible de lier le socket.\r\nErreur de "
+                         "socket n° 10048\r\nAdresse déjà utilisée."},
         TBindFailureCase{"BeforeBindRaises",
                          [](TIdUDPServer& server, TIdSocketHandle& second, std::uint16_t) {
                              server.OnBeforeBind = [&second](TIdSocketHandle& binding) {

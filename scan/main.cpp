@@ -14,6 +14,7 @@
 #include "scan/scan_texts.h"
 #include "scan/standard_streams.h"
 #include "scan/target_list.h"
+#include "scan/terminal_text.h"
 #include "transport/exception.h"
 
 namespace {
@@ -22,12 +23,9 @@ constexpr int kAgentsListedExit = 0;
 constexpr int kNoAgentExit = 1;
 constexpr int kErrorExit = 2;
 
-// One line, whatever line breaks the message holds.
-void PrintError(std::string message) {
-    for (char& c : message) {
-        c = (c == '\r' || c == '\n') ? ' ' : c;
-    }
-    std::cerr << kProgramName << ": " << message << std::endl;
+// One line, whatever line breaks or other controls the message holds.
+void PrintError(const std::string& message) {
+    std::cerr << kProgramName << ": " << TerminalText(message) << std::endl;
 }
 
 // Whether everything written to standard output reached it; says so when not.
@@ -78,9 +76,9 @@ class TScanPrinter : public TScanEvents {
         std::snprintf(seconds, sizeof seconds, "%.1f",
                       std::chrono::duration<double>(progress.Elapsed).count());
         std::cerr << '\r'
-                  << FillIn(ScanTexts(FFrench).Progress,
-                            {std::to_string(progress.Sent), std::to_string(progress.Answered),
-                             seconds})
+                  << TerminalText(FillIn(ScanTexts(FFrench).Progress,
+                                         {std::to_string(progress.Sent),
+                                          std::to_string(progress.Answered), seconds}))
                   << std::flush;
         FProgressShown = true;
     }

@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kColumnGap[] = "  ";
+// The format shown for an engine ID whose length, or whose value's length for its format, RFC
+// 3411 does not allow: its value is then the raw octets.
+constexpr char kMalformedEngineID[] = "malformed";
 
 std::string Hex(const std::string& octets) {
     std::string text;
@@ -33,6 +36,11 @@ std::string DescriptionUtf8(const TAgentRecord& agent) {
     return agent.Description ? Utf16ToUtf8(agent.Description->Text) : std::string();
 }
 
+// A clock value outside 0..2^31-1 is null: the agent sent one, but not one that counts.
+nlohmann::ordered_json EngineClock(const std::optional<std::int32_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
 void AddEngine(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     if (!agent.EngineID) {
         return;
@@ -41,11 +49,11 @@ void AddEngine(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     line["engine_id"] = engine.Hex;
     if (!engine.FormatName.empty()) {
         line["engine_enterprise"] = engine.Enterprise;
-        line["engine_format"] = engine.FormatName;
-        line["engine_value"] = engine.Value;
     }
-    line["engine_boots"] = agent.EngineBoots;
-    line["engine_time"] = agent.EngineTime;
+    line["engine_format"] = engine.Valid ? engine.FormatName : kMalformedEngineID;
+    line["engine_value"] = engine.Value;
+    line["engine_boots"] = EngineClock(agent.EngineBoots);
+    line["engine_time"] = EngineClock(agent.EngineTime);
 }
 
 // Code points, which is what a terminal's columns count for the scripts a description holds.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "discovery/code_page.h"
 
@@ -45,6 +46,42 @@ TEST(JsonLine, KnownFieldsOnlyInTheirOrder) {
               R"({"engine_boots":2,"engine_enterprise":8072,"engine_format":"mac",)"
               R"("engine_id":"80001f8803020000000008","engine_time":61,)"
               R"("engine_value":"02:00:00:00:00:08","ip":"198.18.0.18","versions":["3"]})");
+}
+
+// An engine ID of a length its format does not allow, and boots or time that RFC 3414 does not
+// allow, are shown as such, never as valid values.
+TEST(JsonLine, MalformedEngineFieldsAreShownAsSuch) {
+    struct TCase {
+        std::string EngineID;
+        std::optional<std::int32_t> Boots;
+        std::optional<std::int32_t> Time;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {std::string("\x80\x00\x1F\x88\x01\xC6\x12\x00", 8), 1, 2,
+         R"("engine_id":"80001f8801c61200","engine_enterprise":8072,)"
+         R"("engine_format":"malformed","engine_value":"c61200","engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F\x88\x03", 5), 1, 2,
+         R"("engine_id":"80001f8803","engine_enterprise":8072,)"
+         R"("engine_format":"malformed","engine_value":"","engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F", 3), 1, 2,
+         R"("engine_id":"80001f","engine_format":"malformed","engine_value":"80001f",)"
+         R"("engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F\x88\x01\xC6\x12\x00\x01", 9), std::nullopt, std::nullopt,
+         R"("engine_id":"80001f8801c6120001","engine_enterprise":8072,)"
+         R"("engine_format":"ipv4","engine_value":"198.18.0.1","engine_boots":null,)"
+         R"("engine_time":null)"},
+    };
+    for (const TCase& c : cases) {
+        TAgentRecord agent;
+        agent.Ip = "198.18.0.19";
+        agent.Versions = {"3"};
+        agent.EngineID = c.EngineID;
+        agent.EngineBoots = c.Boots;
+        agent.EngineTime = c.Time;
+        EXPECT_EQ(JsonLine(agent),
+                  std::string(R"({"ip":"198.18.0.19","versions":["3"],)") + c.Expected + "}");
+    }
 }
 
 TEST(TableText, AlignedByCharactersOneAgentALine) {

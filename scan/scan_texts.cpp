@@ -44,6 +44,9 @@ const TScanTexts kFrenchScanTexts = {
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
     .BlockTooLarge = "le bloc « %s » dépasse un /16 (65 536 adresses)",
     .UnresolvableName = "nom d'hôte introuvable « %s »",
+    .UnusableAddress =
+        "la cible « %s » désigne %s, d'où aucun agent ne peut répondre "
+        "(0.0.0.0 ou multicast 224.0.0.0/4)",
     .Progress = "%s envoyées, %s agents, %s s",
     .OutputFailed = "écriture impossible sur la sortie standard",
     .VendorCaption = "Fabricant",
@@ -93,6 +96,9 @@ const TScanTexts kEnglishScanTexts = {
     .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",
     .BlockTooLarge = "block \"%s\" is larger than a /16 (65,536 addresses)",
     .UnresolvableName = "cannot resolve host name \"%s\"",
+    .UnusableAddress =
+        "target \"%s\" stands for %s, from which no agent can answer "
+        "(0.0.0.0 or multicast 224.0.0.0/4)",
     .Progress = "%s sent, %s agents, %s s",
     .OutputFailed = "cannot write to standard output",
     .VendorCaption = "Vendor",

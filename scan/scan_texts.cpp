@@ -8,7 +8,8 @@ const TScanTexts kFrenchScanTexts = {
         "Cibles (par défaut 255.255.255.255) :\n"
         "  a.b.c.d               une adresse IPv4, unicast ou broadcast\n"
         "  a.b.c.d/long          chaque adresse d'un bloc en unicast, un /16 au plus\n"
-        "  nom                   un nom d'hôte, résolu en IPv4\n"
+        "  nom                   un nom d'hôte, chacune de ses adresses IPv4\n"
+        "0.0.0.0 et les adresses multicast (224.0.0.0/4) sont refusées.\n"
         "\n"
         "Options :\n"
         "  -c, --community NOM   communauté à essayer, répétable (par défaut merlak)\n"
@@ -31,7 +32,7 @@ const TScanTexts kFrenchScanTexts = {
         "      --version         affiche la version et quitte\n"
         "\n"
         "Code de sortie : 0 si un agent a été listé, 1 si aucun, 2 en cas d'erreur\n"
-        "d'utilisation ou de réseau.\n",
+        "d'utilisation, de réseau ou d'écriture.\n",
     .UnknownOption = "option inconnue « %s »",
     .MissingValue = "l'option « %s » attend une valeur",
     .UnexpectedValue = "l'option « %s » ne prend pas de valeur",
@@ -60,7 +61,8 @@ const TScanTexts kEnglishScanTexts = {
         "Targets (default 255.255.255.255):\n"
         "  a.b.c.d               an IPv4 address, unicast or broadcast\n"
         "  a.b.c.d/len           every address of a block by unicast, a /16 at most\n"
-        "  name                  a host name, resolved to IPv4\n"
+        "  name                  a host name, each of its IPv4 addresses\n"
+        "0.0.0.0 and multicast addresses (224.0.0.0/4) are refused.\n"
         "\n"
         "Options:\n"
         "  -c, --community NAME  community to try, repeatable (default merlak)\n"
@@ -82,8 +84,8 @@ const TScanTexts kEnglishScanTexts = {
         "  -h, --help            show this help and exit\n"
         "      --version         show the version and exit\n"
         "\n"
-        "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage or\n"
-        "network error.\n",
+        "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage,\n"
+        "network or output error.\n",
     .UnknownOption = "unknown option \"%s\"",
     .MissingValue = "option \"%s\" needs a value",
     .UnexpectedValue = "option \"%s\" takes no value",

@@ -13,8 +13,8 @@ std::optional<TAgentDescription> ReadAgentDescription(TMySNMPInfo& record,
         return std::nullopt;
     }
     TAgentDescription description;
-    description.Octets = record.GetValue(0);
-    description.ShownOctets = description.Octets;
+    description.Octets = record.MIBValue[0].Octets;
+    description.ShownOctets = record.GetValue(0);
     std::replace(description.ShownOctets.begin(), description.ShownOctets.end(), kUnitSeparator,
                  '.');
     description.Text = CodePageToText(description.ShownOctets);

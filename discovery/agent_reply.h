@@ -12,8 +12,8 @@ inline constexpr char kUnitSeparator = '\x1F';
 // What one reply tells of the agent that sent it: the value of its first binding, as the agent
 // sent it and as it is shown.
 struct TAgentDescription {
-    std::string Octets;       // as received
-    std::string ShownOctets;  // in the code page, every unit separator made a full stop
+    std::string Octets;       // the value's content octets as received, whatever its type
+    std::string ShownOctets;  // its text in the code page, every unit separator made a full stop
     std::u16string Text;      // ShownOctets decoded
 };
 

@@ -134,6 +134,7 @@ TEngineID DecodeEngineID(std::string_view octets) {
     TEngineID id;
     id.Hex = LowerHex(octets);
     if (octets.size() < kEngineIDMinOctets || octets.size() > kEngineIDMaxOctets) {
+        id.Value = id.Hex;
         return id;
     }
     for (std::size_t i = 0; i < kEnterpriseOctets; ++i) {

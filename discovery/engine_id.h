@@ -16,7 +16,8 @@ inline constexpr std::size_t kEngineIDMaxOctets = 32;
 
 struct TEngineID {
     // The length, and the value's length for its format, are as RFC 3411 allows. When not, the
-    // fields below still say what could be read, and Value holds the value octets in hexadecimal.
+    // fields below still say what could be read, and Value holds the value octets in hexadecimal
+    // (the whole ID's when its length is out of bounds).
     bool Valid = false;
     std::uint32_t Enterprise = 0;
     // The format octet; none in the older layout.

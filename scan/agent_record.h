@@ -19,9 +19,9 @@ struct TAgentRecord {
     std::string Community;                         // the first community that was answered
     std::map<std::string, std::string> Details;    // UTF-8 values by field name
     std::optional<std::string> EngineID;           // octets of the SNMPv3 engine ID
-    std::int32_t EngineBoots = 0;
-    std::int32_t EngineTime = 0;
-    std::optional<double> RttMs;  // from the request to the first answer
+    std::optional<std::int32_t> EngineBoots;       // none: outside 0..2^31-1
+    std::optional<std::int32_t> EngineTime;        // none: outside 0..2^31-1
+    std::optional<double> RttMs;                   // from the request to the first answer
 };
 
 // The names of the version-1 and version-2c wire values.

@@ -16,6 +16,7 @@
 #include "scan/socket_error_text.h"
 #include "scan/standard_streams.h"
 #include "scan/target_list.h"
+#include "scan/terminal_text.h"
 #include "scan/termination_signals.h"
 #include "snmp/hex_text.h"
 #include "transport/exception.h"
@@ -29,12 +30,9 @@ constexpr int kErrorExit = 2;
 // A run that a signal stopped exits as the shells report a process the signal ended.
 constexpr int kSignalExitBase = 128;
 
-// One line, whatever line breaks the message holds.
-void PrintError(std::string message) {
-    for (char& c : message) {
-        c = (c == '\r' || c == '\n') ? ' ' : c;
-    }
-    std::cerr << kProgramName << ": " << message << std::endl;
+// One line, whatever line breaks or other controls the message holds.
+void PrintError(const std::string& message) {
+    std::cerr << kProgramName << ": " << TerminalText(message) << std::endl;
 }
 
 // Whether everything written to standard output reached it; says so when not.
@@ -106,9 +104,9 @@ class TScanPrinter : public TScanEvents {
         std::snprintf(seconds, sizeof seconds, "%.1f",
                       std::chrono::duration<double>(progress.Elapsed).count());
         std::cerr << '\r'
-                  << FillIn(ScanTexts(FFrench).Progress,
-                            {std::to_string(progress.Sent), std::to_string(progress.Answered),
-                             seconds})
+                  << TerminalText(FillIn(ScanTexts(FFrench).Progress,
+                                         {std::to_string(progress.Sent),
+                                          std::to_string(progress.Answered), seconds}))
                   << std::flush;
         FProgressShown = true;
     }

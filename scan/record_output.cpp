@@ -11,14 +11,23 @@
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
 #include "scan/scan_texts.h"
+#include "scan/terminal_text.h"
 #include "snmp/hex_text.h"
 
 namespace {
 
 constexpr char kColumnGap[] = "  ";
+// The format shown for an engine ID whose length, or whose value's length for its format, RFC
+// 3411 does not allow: its value is then the raw octets.
+constexpr char kMalformedEngineID[] = "malformed";
 
 std::string DescriptionUtf8(const TAgentRecord& agent) {
     return agent.Description ? Utf16ToUtf8(agent.Description->Text) : std::string();
+}
+
+// A clock value outside 0..2^31-1 is null: the agent sent one, but not one that counts.
+nlohmann::ordered_json EngineClock(const std::optional<std::int32_t>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
 void AddEngine(nlohmann::ordered_json& line, const TAgentRecord& agent) {
@@ -29,11 +38,11 @@ void AddEngine(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     line["engine_id"] = engine.Hex;
     if (!engine.FormatName.empty()) {
         line["engine_enterprise"] = engine.Enterprise;
-        line["engine_format"] = engine.FormatName;
-        line["engine_value"] = engine.Value;
     }
-    line["engine_boots"] = agent.EngineBoots;
-    line["engine_time"] = agent.EngineTime;
+    line["engine_format"] = engine.Valid ? engine.FormatName : kMalformedEngineID;
+    line["engine_value"] = engine.Value;
+    line["engine_boots"] = EngineClock(agent.EngineBoots);
+    line["engine_time"] = EngineClock(agent.EngineTime);
 }
 
 // Code points, which is what a terminal's columns count for the scripts a description holds.
@@ -43,10 +52,27 @@ std::size_t Width(const std::string& utf8) {
     }));
 }
 
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    return text;
+// nlohmann/json escapes only the controls below U+0020: DEL and the C1 controls are escaped here
+// too, so that a line stays the same JSON and is safe to print. The dump is valid UTF-8, where
+// U+0080 to U+009F are the octet 0xC2 and a second octet of 0x80 to 0x9F.
+std::string WithoutRawControls(const std::string& json) {
+    constexpr unsigned char kDelete = 0x7F;
+    constexpr unsigned char kC1Lead = 0xC2;
+    constexpr unsigned char kLastC1Second = 0x9F;
+    std::string escaped;
+    escaped.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(json[i]);
+        const bool c1 = octet == kC1Lead && i + 1 < json.size() &&
+                        static_cast<unsigned char>(json[i + 1]) <= kLastC1Second;
+        if (octet != kDelete && !c1) {
+            escaped += json[i];
+            continue;
+        }
+        const char code = c1 ? json[++i] : json[i];
+        escaped += "\\u00" + LowerHex(std::string_view(&code, 1));
+    }
+    return escaped;
 }
 
 std::string CodePageOctets(const char* utf8) {
@@ -79,7 +105,8 @@ std::string JsonLine(const TAgentRecord& agent) {
     if (agent.RttMs) {
         line["rtt_ms"] = std::round(*agent.RttMs * 1000.0) / 1000.0;
     }
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return WithoutRawControls(
+        line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
@@ -87,8 +114,8 @@ std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
     std::vector<std::array<std::string, 4>> lines;
     lines.push_back({captions[0], captions[1], ScanTexts(french).VendorCaption, captions[2]});
     for (const TAgentRecord& agent : agents) {
-        lines.push_back(
-            {agent.Ip, agent.Mac, OneLine(agent.Vendor), OneLine(DescriptionUtf8(agent))});
+        lines.push_back({agent.Ip, agent.Mac, TerminalText(agent.Vendor),
+                         TerminalText(DescriptionUtf8(agent))});
     }
     std::array<std::size_t, 3> widths{};
     for (const auto& line : lines) {

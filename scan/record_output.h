@@ -9,12 +9,14 @@
 
 // One JSON object on one line (JSON Lines), without the line end: ip, mac, vendor, description (as
 // the window shows it), description_hex (the octets received), versions, community, the details
-// fields, the engine fields and rtt_ms. A field that is unknown is left out.
+// fields, the engine fields and rtt_ms. A field that is unknown is left out. Every control
+// character, DEL and the C1 controls included, is escaped, so that the line is safe to print.
 std::string JsonLine(const TAgentRecord& agent);
 
 // Aligned UTF-8 text with a header line of the window's column captions (plus the vendor), one
-// agent a line in the order given; line breaks and other controls in a description show as
-// spaces so that each agent keeps one line.
+// agent a line in the order given; line breaks and other controls in a vendor or a description
+// show as spaces (see TerminalText), so that each agent keeps one line and the terminal obeys
+// none of them.
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french);
 
 // The window's export of the same rows, byte for byte: its header in the chosen language, then

@@ -10,12 +10,15 @@
 
 #include "discovery/discovery_request.h"
 #include "scan/scan_texts.h"
+#include "scan/terminal_text.h"
 #include "transport/exception.h"
 
 namespace {
 
 constexpr char kVersionLine[] = "ferlune-scan 1.0";
 constexpr char kDefaultTarget[] = "255.255.255.255";
+// The exit status of an output error, as after a scan.
+constexpr int kOutputErrorExit = 2;
 
 // A command line that cannot be used; the message is in the chosen language.
 class EUsageError : public EException {
@@ -68,7 +71,8 @@ void AddFlag(CLI::App& app, const char* name, bool& value) {
 
 void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
     app.set_help_flag();
-    // Unknown options are kept rather than raised, so that the message can name them.
+    // Unknown options are kept rather than raised, so that the message can name them; so are the
+    // targets, which CLI11 would split when written "[a,b]", as a list.
     app.allow_extras();
     // One value per -c, so that targets may follow it.
     app.add_option("-c,--community", options.Communities)->type_size(1)->allow_extra_args(false);
@@ -85,7 +89,6 @@ void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
     AddFlag(app, "--dry-run", options.DryRun);
     AddFlag(app, "-h,--help", texts.Help);
     AddFlag(app, "--version", texts.Version);
-    app.add_option("targets", options.Targets);
 }
 
 // CLI11 takes the arguments from the back of `pending`, so the one it stopped at is the last
@@ -105,7 +108,37 @@ std::string MismatchMessage(const CLI::App& app, const std::string& argument,
     return FillIn(flag ? words.UnexpectedValue : words.MissingValue, {name});
 }
 
-void Parse(CLI::App& app, int argc, const char* const* argv, const TScanTexts& words) {
+// CLI11 reads "-d=1" as the flag -d followed by the option "-=1": what is left of a cluster of
+// short options after a flag comes back with a "-" in front. The flag is the letter before the
+// "=" of the argument that held it.
+std::string ShortFlagGivenAValue(int argc, const char* const* argv, const std::string& unused) {
+    if (!unused.starts_with("-=")) {
+        return {};
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        const std::size_t equals = argument.find('=');
+        if (argument.starts_with('-') && !argument.starts_with("--") && equals >= 2 &&
+            equals != std::string_view::npos &&
+            argument.substr(equals) == std::string_view(unused).substr(1)) {
+            return {'-', argument[equals - 1]};
+        }
+    }
+    return {};
+}
+
+// What CLI11 reads as an option: a "-" and a letter, or "--" and a name ("-5" is no option).
+bool LooksLikeAnOption(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-' &&
+           (argument[1] < '0' || argument[1] > '9');
+}
+
+// The arguments that no option took are the targets, and every one after the first "--".
+void Parse(CLI::App& app, int argc, const char* const* argv, const TScanTexts& words,
+           std::vector<std::string>& targets) {
     const int first = argc > 0 ? 1 : 0;
     std::vector<std::string> pending(std::make_reverse_iterator(argv + argc),
                                      std::make_reverse_iterator(argv + first));
@@ -117,9 +150,16 @@ void Parse(CLI::App& app, int argc, const char* const* argv, const TScanTexts& w
         // No other failure is known with these options; other CLI11 releases may raise more.
         throw EUsageError(FillIn(words.InvalidArgument, {LastTaken(argc, argv, pending.size())}));
     }
+    bool optionsEnded = false;
     for (const std::string& unused : app.remaining()) {
-        // The "--" that ends the options is kept among the unused arguments too.
-        if (unused != "--") {
+        if (optionsEnded || !LooksLikeAnOption(unused)) {
+            targets.push_back(unused);
+        } else if (unused == "--") {
+            optionsEnded = true;
+        } else if (const std::string flag = ShortFlagGivenAValue(argc, argv, unused);
+                   !flag.empty()) {
+            throw EUsageError(FillIn(words.UnexpectedValue, {flag}));
+        } else {
             throw EUsageError(FillIn(words.UnknownOption, {unused}));
         }
     }
@@ -179,6 +219,17 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
     options.Communities = FirstOccurrences(options.Communities);
 }
 
+// After the help or the version: exit 0 when it reached `out`, else say so, as any other output
+// error does, and exit 2.
+TParsedOptions Written(std::ostream& out, std::ostream& err, const TScanTexts& words) {
+    out.flush();
+    if (out) {
+        return {};
+    }
+    err << kProgramName << ": " << words.OutputFailed << '\n';
+    return {std::nullopt, kOutputErrorExit};
+}
+
 }  // namespace
 
 TParsedOptions ParseScanOptions(int argc, const char* const* argv, bool french, std::ostream& out,
@@ -189,19 +240,19 @@ TParsedOptions ParseScanOptions(int argc, const char* const* argv, bool french, 
     try {
         CLI::App app;
         AddOptions(app, options, texts);
-        Parse(app, argc, argv, words);
+        Parse(app, argc, argv, words, options.Targets);
         if (texts.Help) {
             out << FillIn(words.Help, {std::to_string(kDefaultRate)});
-            return {};
+            return Written(out, err, words);
         }
         if (texts.Version) {
             out << kVersionLine << '\n';
-            return {};
+            return Written(out, err, words);
         }
         ApplyTexts(texts, options, words);
         return {std::move(options), 0};
     } catch (const EUsageError& e) {
-        err << kProgramName << ": " << e.Message() << '\n';
+        err << kProgramName << ": " << TerminalText(e.Message()) << '\n';
         return {std::nullopt, kUsageErrorExit};
     }
 }

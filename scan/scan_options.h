@@ -38,7 +38,8 @@ struct TScanOptions {
 };
 
 // What parsing decided: options to run with, or an exit code (0 after --help/--version, 2 for a
-// usage error, whose one-line message went to `err`).
+// usage error or for help or version that could not be written, whose one-line message went to
+// `err`).
 struct TParsedOptions {
     std::optional<TScanOptions> Options;
     int ExitCode = 0;

@@ -28,8 +28,8 @@ struct TScanReply {
     // Report
     std::int32_t MsgID = 0;
     std::string EngineID;
-    std::int32_t EngineBoots = 0;
-    std::int32_t EngineTime = 0;
+    std::optional<std::int32_t> EngineBoots;  // none: outside 0..2^31-1
+    std::optional<std::int32_t> EngineTime;   // none: outside 0..2^31-1
 };
 
 // Never raises on malformed input: it is no reply.

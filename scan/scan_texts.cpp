@@ -8,7 +8,8 @@ const TScanTexts kFrenchScanTexts = {
         "Cibles (par défaut 255.255.255.255) :\n"
         "  a.b.c.d               une adresse IPv4, unicast ou broadcast\n"
         "  a.b.c.d/long          chaque adresse d'un bloc en unicast, un /16 au plus\n"
-        "  nom                   un nom d'hôte, résolu en IPv4\n"
+        "  nom                   un nom d'hôte, chacune de ses adresses IPv4\n"
+        "0.0.0.0 et les adresses multicast (224.0.0.0/4) sont refusées.\n"
         "\n"
         "Options :\n"
         "  -c, --community NOM   communauté à essayer, répétable (par défaut merlak)\n"
@@ -31,7 +32,7 @@ const TScanTexts kFrenchScanTexts = {
         "      --version         affiche la version et quitte\n"
         "\n"
         "Code de sortie : 0 si un agent a été listé, 1 si aucun, 2 en cas d'erreur\n"
-        "d'utilisation ou de réseau, 130 après Ctrl-C, 143 après SIGTERM.\n",
+        "d'utilisation, de réseau ou d'écriture, 130 après Ctrl-C, 143 après SIGTERM.\n",
     .UnknownOption = "option inconnue « %s »",
     .MissingValue = "l'option « %s » attend une valeur",
     .UnexpectedValue = "l'option « %s » ne prend pas de valeur",
@@ -44,6 +45,9 @@ const TScanTexts kFrenchScanTexts = {
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
     .BlockTooLarge = "le bloc « %s » dépasse un /16 (65 536 adresses)",
     .UnresolvableName = "nom d'hôte introuvable « %s » (%s)",
+    .UnusableAddress =
+        "la cible « %s » désigne %s, d'où aucun agent ne peut répondre "
+        "(0.0.0.0 ou multicast 224.0.0.0/4)",
     .Progress = "%s envoyées, %s agents, %s s",
     .OutputFailed = "écriture impossible sur la sortie standard",
     .MacLookupFailed = "adresses MAC introuvables, le système a échoué (%s)",
@@ -61,7 +65,8 @@ const TScanTexts kEnglishScanTexts = {
         "Targets (default 255.255.255.255):\n"
         "  a.b.c.d               an IPv4 address, unicast or broadcast\n"
         "  a.b.c.d/len           every address of a block by unicast, a /16 at most\n"
-        "  name                  a host name, resolved to IPv4\n"
+        "  name                  a host name, each of its IPv4 addresses\n"
+        "0.0.0.0 and multicast addresses (224.0.0.0/4) are refused.\n"
         "\n"
         "Options:\n"
         "  -c, --community NAME  community to try, repeatable (default merlak)\n"
@@ -83,8 +88,8 @@ const TScanTexts kEnglishScanTexts = {
         "  -h, --help            show this help and exit\n"
         "      --version         show the version and exit\n"
         "\n"
-        "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage or\n"
-        "network error, 130 after Ctrl-C, 143 after SIGTERM.\n",
+        "Exit status: 0 when an agent was listed, 1 when none was, 2 on a usage,\n"
+        "network or output error, 130 after Ctrl-C, 143 after SIGTERM.\n",
     .UnknownOption = "unknown option \"%s\"",
     .MissingValue = "option \"%s\" needs a value",
     .UnexpectedValue = "option \"%s\" takes no value",
@@ -97,6 +102,9 @@ const TScanTexts kEnglishScanTexts = {
     .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",
     .BlockTooLarge = "block \"%s\" is larger than a /16 (65,536 addresses)",
     .UnresolvableName = "cannot resolve host name \"%s\" (%s)",
+    .UnusableAddress =
+        "target \"%s\" stands for %s, from which no agent can answer "
+        "(0.0.0.0 or multicast 224.0.0.0/4)",
     .Progress = "%s sent, %s agents, %s s",
     .OutputFailed = "cannot write to standard output",
     .MacLookupFailed = "no MAC addresses, the system failed (%s)",

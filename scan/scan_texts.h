@@ -20,6 +20,7 @@ struct TScanTexts {
     const char* PrefixOutOfRange;   // the target
     const char* BlockTooLarge;      // the target
     const char* UnresolvableName;   // the target, the resolver's reason
+    const char* UnusableAddress;    // the target, the address it stands for
     const char* Progress;           // requests sent, agents known, seconds elapsed
     const char* OutputFailed;       // nothing
     const char* MacLookupFailed;    // the system's reason

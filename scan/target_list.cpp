@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "scan/scan_texts.h"
+#include "scan/socket_error_text.h"
 #include "snmp/ip_address.h"
+#include "transport/id_exception.h"
 #include "transport/id_stack.h"
 #include "transport/id_stack_usage.h"
 
@@ -102,18 +104,44 @@ bool IsHostName(std::string_view text) {
     }
 }
 
-// The name's address; without one, `failure` gets the resolver's reason on one line.
-std::optional<std::uint32_t> LookUp(const std::string& name, std::string& failure) {
+// Every IPv4 address of the name; none when it does not resolve, and then `failure` gets the
+// system's reason.
+std::vector<std::uint32_t> LookUp(const std::string& name, std::string& failure) {
+    std::vector<std::uint32_t> addresses;
     try {
         const TIdStackUsage usage;
-        return ReadDottedQuad(TIdStack::SharedStack()->ResolveHost(name, Id_IPv4));
+        for (const std::string& ip : TIdStack::SharedStack()->ResolveHostAddresses(name, Id_IPv4)) {
+            if (const std::optional<std::uint32_t> address = ReadDottedQuad(ip)) {
+                addresses.push_back(*address);
+            }
+        }
+    } catch (const EIdSocketError& e) {
+        failure = SocketErrorSystemText(e.LastError());
+        return {};
     } catch (const EException& e) {
         failure = e.Message();
-        std::replace(failure.begin(), failure.end(), '\r', ' ');
-        failure.erase(std::remove(failure.begin(), failure.end(), '\n'), failure.end());
-        failure.erase(failure.find_last_not_of(' ') + 1);
-        return std::nullopt;
+        return {};
     }
+    return addresses;
+}
+
+// No agent can answer from 0.0.0.0 or from a multicast address (224.0.0.0/4), so a request to
+// one can never list anything.
+bool NoAgentCanAnswer(std::uint32_t address) {
+    constexpr std::uint32_t kMulticastMask = 0xF0000000u;
+    constexpr std::uint32_t kMulticastBlock = 0xE0000000u;
+    return address == 0 || (address & kMulticastMask) == kMulticastBlock;
+}
+
+std::string DottedQuad(std::uint32_t address) {
+    std::string text;
+    for (int part = kAddressParts - 1; part >= 0; --part) {
+        text += std::to_string(address >> (part * kBitsPerPart) & kLargestPart);
+        if (part > 0) {
+            text += '.';
+        }
+    }
+    return text;
 }
 
 class TTargetExpander {
@@ -126,7 +154,7 @@ class TTargetExpander {
         if (slash != std::string::npos) {
             AddBlock(target, slash);
         } else if (const std::optional<std::uint32_t> address = ReadDottedQuad(target)) {
-            AddAddress(*address);
+            AddAddress(target, *address);
         } else if (IsHostName(target)) {
             AddHost(target);
         } else {
@@ -137,7 +165,10 @@ class TTargetExpander {
     std::vector<TTarget> Take() { return std::move(FTargets); }
 
   private:
-    void AddAddress(std::uint32_t address) {
+    void AddAddress(const std::string& target, std::uint32_t address) {
+        if (NoAgentCanAnswer(address)) {
+            throw ETargetError(FillIn(FWords.UnusableAddress, {target, DottedQuad(address)}));
+        }
         if (!FSeen.insert(address).second) {
             return;
         }
@@ -169,17 +200,19 @@ class TTargetExpander {
             --last;
         }
         for (std::uint64_t each = first; each <= last; ++each) {
-            AddAddress(static_cast<std::uint32_t>(each));
+            AddAddress(target, static_cast<std::uint32_t>(each));
         }
     }
 
     void AddHost(const std::string& name) {
         std::string failure;
-        const std::optional<std::uint32_t> address = LookUp(name, failure);
-        if (!address) {
+        const std::vector<std::uint32_t> addresses = LookUp(name, failure);
+        if (addresses.empty()) {
             throw ETargetError(FillIn(FWords.UnresolvableName, {name, failure}));
         }
-        AddAddress(*address);
+        for (const std::uint32_t address : addresses) {
+            AddAddress(name, address);
+        }
     }
 
     const std::vector<std::uint32_t>& FLocalBroadcasts;

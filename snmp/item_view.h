@@ -16,7 +16,9 @@
 struct TItemView {
     std::int32_t type = kNullTag;  // what ReadItem gives as type code
     bool complete = false;         // tag, length and content all lie in the buffer
-    std::string_view content;      // of a complete primitive item
+    // Of a complete item: a primitive's content, or the octets inside a constructed one, where
+    // the cursor stays.
+    std::string_view content;
 };
 
 // Finds the item at the cursor and moves the cursor as ReadItem moves the position.
@@ -40,8 +42,9 @@ inline TItemView LocateItem(TOctetCursor& cursor) {
         item.complete = cursor.Has(length);
     }
     // A constructed item leaves the cursor at its content, where its first inner item starts.
-    if (item.complete && !(tag & kConstructedBit)) {
-        item.content = cursor.Take(length);
+    if (item.complete) {
+        item.content =
+            tag & kConstructedBit ? std::string_view(cursor.Here(), length) : cursor.Take(length);
     }
     return item;
 }

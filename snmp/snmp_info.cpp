@@ -100,9 +100,9 @@ void TMySNMPInfo::MIBAdd(std::string mib, std::string value, std::int32_t valueT
     MIBOID.push_back(std::move(mib));
     const std::size_t index = MIBOID.size() - 1;
     if (index < MIBValue.size()) {
-        MIBValue[index] = TMIBValue{std::move(value), valueType};
+        MIBValue[index] = TMIBValue{std::move(value), valueType, {}};
     } else {
-        MIBValue.push_back(TMIBValue{std::move(value), valueType});
+        MIBValue.push_back(TMIBValue{std::move(value), valueType, {}});
     }
 }
 
@@ -221,6 +221,7 @@ void TMySNMPInfo::DecodeVarBinds(TOctetCursor& cursor, std::int64_t end) {
         }
         const TItemView value = LocateItem(cursor);
         MIBAdd(std::move(name), ItemText(value), value.type);
+        MIBValue[MIBOID.size() - 1].Octets = value.content;
     }
 }
 

@@ -19,10 +19,12 @@ class TOctetCursor;
 inline constexpr std::int32_t kTrapPduType = 0xA4;
 
 // One binding's value: its text and the type code it is encoded with (0: none given, treated as
-// OCTET STRING).
+// OCTET STRING). A decoded value also keeps its item's content octets as received, which the text
+// of a number, an address or an identifier does not show; encoding ignores them.
 struct TMIBValue {
     std::string Text;
     std::int32_t TypeCode = 0;
+    std::string Octets;
 };
 
 class TMySNMPInfo {

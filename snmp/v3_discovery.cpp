@@ -26,6 +26,25 @@ std::string OctetString(std::string_view octets) {
     return EncodeItem(octets, kOctetStringTag);
 }
 
+// The largest engine boots and time (RFC 3414, section 2.2).
+constexpr std::uint64_t kLargestEngineClock = 2147483647;
+
+// An INTEGER's content read as engine boots or time; none outside 0..kLargestEngineClock. The
+// value is accumulated only while it stays in range, so that no length of content can overflow.
+std::optional<std::int32_t> EngineClock(std::string_view content) {
+    if (content.empty() || (static_cast<std::uint8_t>(content.front()) & 0x80) != 0) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char octet : content) {
+        value = (value << 8) | static_cast<std::uint8_t>(octet);
+        if (value > kLargestEngineClock) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 // Reads the items that lie one after the other in `items`, the content of the item that holds
 // them. Each read first checks that the whole item lies inside `items`. The first read that
 // finds no such item, or another tag than the one wanted, marks the decoding failed through a
@@ -131,8 +150,8 @@ void DecodeSecurity(TItemCursor& message, TV3Report& report) {
     TItemCursor parameters = message.Enter(kOctetStringTag);
     TItemCursor security = parameters.Enter(kSequenceTag);
     report.EngineID = security.Content(kOctetStringTag);
-    report.EngineBoots = security.Integer();
-    report.EngineTime = security.Integer();
+    report.EngineBoots = EngineClock(security.Content(kIntegerTag));
+    report.EngineTime = EngineClock(security.Content(kIntegerTag));
     report.UserName = security.Content(kOctetStringTag);
     security.Content(kOctetStringTag);  // authentication parameters
     security.Content(kOctetStringTag);  // privacy parameters

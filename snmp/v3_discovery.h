@@ -6,6 +6,7 @@
 // and time, whatever communities and users it knows.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,11 @@ struct TV3Report {
     std::uint8_t MsgFlags = 0;
     std::int32_t SecurityModel = 0;  // 3, user-based
     std::string EngineID;
-    std::int32_t EngineBoots = 0;
-    std::int32_t EngineTime = 0;  // seconds since the engine last booted
+    // Boots, and seconds since the engine last booted: 0 to 2147483647 (RFC 3414, section 2.2).
+    // None when the INTEGER holds a value outside that range (negative, or longer than 31 bits),
+    // which a decoder that kept the low 32 bits would show as another number.
+    std::optional<std::int32_t> EngineBoots;
+    std::optional<std::int32_t> EngineTime;
     std::string UserName;
     std::string ContextEngineID;
     std::int32_t PDUType = 0;

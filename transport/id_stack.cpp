@@ -61,23 +61,32 @@ TIdStackClass TIdStack::SetStackClass(TIdStackClass stackClass) {
 }
 
 std::string TIdStack::ResolveHost(const std::string& host, TIdIPVersion ipVersion) {
+    return ResolveHostAddresses(host, ipVersion).front();
+}
+
+std::vector<std::string> TIdStack::ResolveHostAddresses(const std::string& host,
+                                                        TIdIPVersion ipVersion) {
     if (ipVersion == Id_IPv4) {
         if (SameFoldedText<char>(host, "localhost")) {
-            return "127.0.0.1";
+            return {"127.0.0.1"};
         }
         if (IsIP(host)) {
-            return host;
+            return {host};
         }
     } else {
         if (SameFoldedText<char>(host, "localhost")) {
-            return "::1";
+            return {"::1"};
         }
         std::uint8_t octets[kIPv6Octets];
         if (ReadIPv6(host, octets)) {
-            return host;
+            return {host};
         }
     }
-    return AddressOfHost(host, ipVersion);
+    return AddressesOfHost(host, ipVersion);
+}
+
+std::string TIdStack::AddressOfHost(const std::string& host, TIdIPVersion ipVersion) {
+    return AddressesOfHost(host, ipVersion).front();
 }
 
 bool TIdStack::IsIP(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "transport/id_bytes.h"
 #include "transport/ip_version.h"
@@ -38,6 +39,8 @@ class TIdStack {
     // A destination text as an IP literal: "LOCALHOST" in any case is the loopback address, an IP
     // literal is returned unchanged, anything else is looked up.
     std::string ResolveHost(const std::string& host, TIdIPVersion ipVersion);
+    // The same, with every address a looked-up name has, in the resolver's order.
+    std::vector<std::string> ResolveHostAddresses(const std::string& host, TIdIPVersion ipVersion);
     // Four integers from 0 to 255 separated by "." (each read like the runtime reads an integer).
     static bool IsIP(const std::string& text);
     // 4 octets for Id_IPv4, 16 for Id_IPv6, network order. A text that is no IP literal of the
@@ -47,7 +50,12 @@ class TIdStack {
     // wrong length raises socket error 10022.
     std::string TranslateTInAddrToString(const TIdBytes& address, TIdIPVersion ipVersion);
 
-    virtual std::string AddressOfHost(const std::string& host, TIdIPVersion ipVersion) = 0;
+    // The first of AddressesOfHost.
+    std::string AddressOfHost(const std::string& host, TIdIPVersion ipVersion);
+    // Every address of the version that the system's resolver gives for `host`, in its order (at
+    // least one); a failed lookup raises.
+    virtual std::vector<std::string> AddressesOfHost(const std::string& host,
+                                                     TIdIPVersion ipVersion) = 0;
     virtual void Bind(TIdStackSocketHandle handle, const std::string& ip, std::uint16_t port,
                       TIdIPVersion ipVersion) = 0;
     // Disconnecting a socket is two steps: the first wakes every thread waiting on the socket at

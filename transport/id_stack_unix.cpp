@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "transport/exception.h"
 #include "transport/socket_error.h"
@@ -13,7 +14,8 @@ std::unique_ptr<TIdStack> NewPlatformStack() {
     return std::make_unique<TIdStackUnix>();
 }
 
-std::string TIdStackUnix::AddressOfHost(const std::string& host, TIdIPVersion ipVersion) {
+std::vector<std::string> TIdStackUnix::AddressesOfHost(const std::string& host,
+                                                       TIdIPVersion ipVersion) {
     addrinfo hints{};
     hints.ai_family = AddressFamily(ipVersion);
     hints.ai_socktype = SOCK_STREAM;
@@ -29,7 +31,11 @@ std::string TIdStackUnix::AddressOfHost(const std::string& host, TIdIPVersion ip
         RaiseSocketError(code);
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(answers, &::freeaddrinfo);
-    return AnswerAddress(answers->ai_addr, answers->ai_addrlen, ipVersion);
+    std::vector<std::string> addresses;
+    for (const addrinfo* answer = answers; answer != nullptr; answer = answer->ai_next) {
+        addresses.push_back(AnswerAddress(answer->ai_addr, answer->ai_addrlen, ipVersion));
+    }
+    return addresses;
 }
 
 void TIdStackUnix::ShutdownSocket(TIdStackSocketHandle handle) {

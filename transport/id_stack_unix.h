@@ -8,7 +8,8 @@ class TIdStackUnix : public TIdStackBSDBase {
     TIdStackUnix() = default;
 
     // getaddrinfo accepts internationalized names itself, so no conversion comes first.
-    std::string AddressOfHost(const std::string& host, TIdIPVersion ipVersion) override;
+    std::vector<std::string> AddressesOfHost(const std::string& host,
+                                             TIdIPVersion ipVersion) override;
     // Shutting down both directions wakes a thread waiting on the socket at once; closing alone
     // would not.
     void ShutdownSocket(TIdStackSocketHandle handle) override;

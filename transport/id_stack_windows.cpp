@@ -77,7 +77,8 @@ TIdStackWindows::TIdStackWindows() {
     static const TWinsockLibrary library;
 }
 
-std::string TIdStackWindows::AddressOfHost(const std::string& host, TIdIPVersion ipVersion) {
+std::vector<std::string> TIdStackWindows::AddressesOfHost(const std::string& host,
+                                                          TIdIPVersion ipVersion) {
     const std::wstring name = LookupName(host);
     ADDRINFOW hints{};
     hints.ai_family = AddressFamily(ipVersion);
@@ -89,7 +90,11 @@ std::string TIdStackWindows::AddressOfHost(const std::string& host, TIdIPVersion
         RaiseSocketError(result);
     }
     const std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)> owner(answers, &::FreeAddrInfoW);
-    return AnswerAddress(answers->ai_addr, answers->ai_addrlen, ipVersion);
+    std::vector<std::string> addresses;
+    for (const ADDRINFOW* answer = answers; answer != nullptr; answer = answer->ai_next) {
+        addresses.push_back(AnswerAddress(answer->ai_addr, answer->ai_addrlen, ipVersion));
+    }
+    return addresses;
 }
 
 void TIdStackWindows::ShutdownSocket(TIdStackSocketHandle handle) {

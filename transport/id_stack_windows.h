@@ -12,7 +12,8 @@ class TIdStackWindows : public TIdStackBSDBase {
 
     // Before Windows 8 (6.2) the lookup takes no internationalized name: it is converted to its
     // ASCII form first, where the system offers the conversion.
-    std::string AddressOfHost(const std::string& host, TIdIPVersion ipVersion) override;
+    std::vector<std::string> AddressesOfHost(const std::string& host,
+                                             TIdIPVersion ipVersion) override;
     // Only closing a socket wakes a thread waiting on it in select: the socket is closed at once,
     // after its sending direction is shut down, and nothing is left for the second step.
     void ShutdownSocket(TIdStackSocketHandle handle) override;

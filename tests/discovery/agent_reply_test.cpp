@@ -59,6 +59,37 @@ TEST(AgentReply, DescriptionAsReceivedAndAsShown) {
     }
 }
 
+// A sysDescr of another type shows as its text, and the octets received are its content octets,
+// not the octets of that text.
+TEST(AgentReply, OctetsAsReceivedWhateverTheValuesType) {
+    struct TCase {
+        const char* Name;
+        std::int32_t Type;
+        std::string Value;
+        std::string Octets;
+        std::string Shown;
+    };
+    const TCase cases[] = {
+        {"INTEGER", 0x02, "-1", Octets({0xFF, 0xFF, 0xFF, 0xFF}), "-1"},
+        {"IpAddress", 0x40, "198.18.0.1", Octets({0xC6, 0x12, 0x00, 0x01}), "198.18.0.1"},
+        {"OBJECT IDENTIFIER", 0x06, "1.3.6.1", Octets({0x2B, 0x06, 0x01}), "1.3.6.1"},
+        {"Counter32", 0x41, "200", Octets({0xC8}), "200"},
+        {"NULL", 0x05, "", "", ""},
+        // A constructed value: what it holds.
+        {"SEQUENCE", 0x30, Octets({0x04, 0x01, 'x'}), Octets({0x04, 0x01, 'x'}), "$30"},
+    };
+    TMySNMPInfo record(kReadCommunity, kAgentPort);
+    for (const TCase& c : cases) {
+        TMySNMPInfo agent(kReadCommunity, kAgentPort);
+        agent.PDUType = kGetResponse;
+        agent.MIBAdd(kSysDescrOid, c.Value, c.Type);
+        const auto reply = ReadAgentDescription(record, agent.EncodeBuf());
+        ASSERT_TRUE(reply.has_value()) << c.Name;
+        EXPECT_EQ(Hex(reply->Octets), Hex(c.Octets)) << c.Name;
+        EXPECT_EQ(reply->ShownOctets, c.Shown) << c.Name;
+    }
+}
+
 TEST(AgentReply, MessagesWithoutBindingListNoAgent) {
     TMySNMPInfo empty(kReadCommunity, kAgentPort);
     empty.PDUType = kGetResponse;

@@ -101,8 +101,15 @@ TEST(EngineID, TellsAWrongLength) {
         {"legacy too long", Octets({0x00, 0x00, 0x00, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9}), false, 9,
          std::nullopt, "legacy", "010203040506070809"},
         {"empty", "", false, 0, std::nullopt, "", ""},
-        {"four octets", Octets({0x80, 0x00, 0x1F, 0x88}), false, 0, std::nullopt, "", ""},
-        {"33 octets", Id(4, std::string(28, 'x')), false, 0, std::nullopt, "", ""},
+        {"four octets", Octets({0x80, 0x00, 0x1F, 0x88}), false, 0, std::nullopt, "", "80001f88"},
+        {"33 octets", Id(4, std::string(28, 'x')), false, 0, std::nullopt, "",
+         [] {
+             std::string hex = "80001f8804";
+             for (int i = 0; i < 28; ++i) {
+                 hex += "78";
+             }
+             return hex;
+         }()},
     };
     for (const auto& c : cases) {
         ExpectDecoded(c);

@@ -541,6 +541,12 @@ const std::vector<std::string> kBadCommandLines[] = {
     {"-v", "3"},
     // Good targets and options before a bad one: nothing goes until all of them are known good.
     {"--v3", "--local", "198.18.0.11", "198.18.0.300"},
+    // No agent answers from these: nothing is sent to them.
+    {"0.0.0.0"},
+    {"224.0.0.251"},
+    {"198.18.0.11", "239.1.0.0/24"},
+    // A target that carries terminal controls: the message shows them as spaces.
+    {"\x1B]0;title\x07\xC2\x9D"},
 };
 
 TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
@@ -557,6 +563,7 @@ TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
         EXPECT_TRUE(run.err.starts_with("ferlune-scan: ")) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(run.err.ends_with('\n')) << run.err;
+        EXPECT_EQ(run.err.find_first_of("\x1B\x07\x9D"), std::string::npos) << run.err;
     }
     const LabHost& marker = lab->host("a1");
     scan({"--retries", "0", "--wait", "0", marker.address});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "discovery/code_page.h"
 
@@ -47,6 +48,42 @@ TEST(JsonLine, KnownFieldsOnlyInTheirOrder) {
               R"("engine_value":"02:00:00:00:00:08","ip":"198.18.0.18","versions":["3"]})");
 }
 
+// An engine ID of a length its format does not allow, and boots or time that RFC 3414 does not
+// allow, are shown as such, never as valid values.
+TEST(JsonLine, MalformedEngineFieldsAreShownAsSuch) {
+    struct TCase {
+        std::string EngineID;
+        std::optional<std::int32_t> Boots;
+        std::optional<std::int32_t> Time;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {std::string("\x80\x00\x1F\x88\x01\xC6\x12\x00", 8), 1, 2,
+         R"("engine_id":"80001f8801c61200","engine_enterprise":8072,)"
+         R"("engine_format":"malformed","engine_value":"c61200","engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F\x88\x03", 5), 1, 2,
+         R"("engine_id":"80001f8803","engine_enterprise":8072,)"
+         R"("engine_format":"malformed","engine_value":"","engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F", 3), 1, 2,
+         R"("engine_id":"80001f","engine_format":"malformed","engine_value":"80001f",)"
+         R"("engine_boots":1,"engine_time":2)"},
+        {std::string("\x80\x00\x1F\x88\x01\xC6\x12\x00\x01", 9), std::nullopt, std::nullopt,
+         R"("engine_id":"80001f8801c6120001","engine_enterprise":8072,)"
+         R"("engine_format":"ipv4","engine_value":"198.18.0.1","engine_boots":null,)"
+         R"("engine_time":null)"},
+    };
+    for (const TCase& c : cases) {
+        TAgentRecord agent;
+        agent.Ip = "198.18.0.19";
+        agent.Versions = {"3"};
+        agent.EngineID = c.EngineID;
+        agent.EngineBoots = c.Boots;
+        agent.EngineTime = c.Time;
+        EXPECT_EQ(JsonLine(agent),
+                  std::string(R"({"ip":"198.18.0.19","versions":["3"],)") + c.Expected + "}");
+    }
+}
+
 TEST(TableText, AlignedByCharactersOneAgentALine) {
     TAgentRecord first = Agent(0xC612000D, "198.18.0.13", "Imprimante du caf\xE9");
     first.Mac = "02-00-00-00-00-03";
@@ -59,6 +96,47 @@ TEST(TableText, AlignedByCharactersOneAgentALine) {
     EXPECT_EQ(TableText({}, true).substr(0, 11), "Adresse IP ");
 }
 
+// What an agent sends, or a vendor listing holds, may carry terminal controls: the octets 0x81,
+// 0x8D, 0x8F, 0x90 and 0x9D of the code page decode to C1 controls, 0x9D to U+009D, which starts
+// an operating system command that swallows the rows after it.
+TAgentRecord HostileAgent() {
+    TAgentRecord agent = Agent(0xC6120010, "198.18.0.16",
+                               "\x9D"
+                               "8;;x\x07"
+                               "Z\x7F\x81\x1B[2J");
+    agent.Vendor =
+        "Vendor\xC2\x9B"
+        "31m";
+    agent.Details["sys_name"] =
+        "\x7F\xC2\x9D"
+        "0;title\x07";
+    return agent;
+}
+
+TEST(TableText, NoControlOfAnAgentOrAVendorReachesTheTerminal) {
+    const TAgentRecord quiet = Agent(0xC6120011, "198.18.0.17", "after");
+    EXPECT_EQ(TableText({HostileAgent(), quiet}, false),
+              "IP address   MAC address (IP ARP)  Vendor      Description\n"
+              "198.18.0.16                        Vendor 31m   8;;x Z   [2J\n"
+              "198.18.0.17                                    after\n");
+}
+
+TEST(JsonLine, DeleteAndC1ControlsAreEscaped) {
+    const TAgentRecord agent = HostileAgent();
+    const std::string line = JsonLine(agent);
+    EXPECT_EQ(line, R"({"ip":"198.18.0.16","vendor":"Vendor\u009b31m",)"
+                    R"("description":"\u009d8;;x\u0007Z\u007f\u0081\u001b[2J",)"
+                    R"("description_hex":"9d383b3b78075a7f811b5b324a","versions":["1"],)"
+                    R"("community":"merlak","sys_name":"\u007f\u009d0;title\u0007"})");
+    // Still the same JSON.
+    const auto parsed = nlohmann::json::parse(line);
+    EXPECT_EQ(parsed["description"],
+              "\xC2\x9D"
+              "8;;x\x07Z\x7F\xC2\x81\x1B[2J");
+    EXPECT_EQ(parsed["vendor"], agent.Vendor);
+    EXPECT_EQ(parsed["sys_name"], agent.Details.at("sys_name"));
+}
+
 TEST(CsvText, TheWindowsExportOfTheSameRows) {
     TAgentRecord agent = Agent(0xC612000E, "198.18.0.14", "=Onduleur.salle B");
     agent.Mac = "02-00-00-00-00-04";
@@ -67,6 +145,10 @@ TEST(CsvText, TheWindowsExportOfTheSameRows) {
               "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"
               "\"198.18.0.12\";\"\";\"Switch \"\"Nord\"\"; baie 2\"\r\n"
               "\"198.18.0.14\";\"02-00-00-00-00-04\";'=Onduleur.salle B\r\n");
+    // The export keeps an agent's octets as they came.
+    EXPECT_EQ(CsvText({HostileAgent()}, false).substr(CsvText({}, false).size()),
+              "\"198.18.0.16\";\"\";\"\x9D"
+              "8;;x\x07Z\x7F\x81\x1B[2J\"\r\n");
 }
 
 TEST(SortedByAddress, NumericNotTextual) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,10 @@ TEST(ScanOptions, GoodCommandLines) {
         {{"--local", "--", "--v3"},
          "targets=--v3 communities=merlak version=0 v3=0 local=1 details=0 retries=1 rate=5000 "
          "wait=1000 filter= format=table dry-run=0"},
+        // A value written as a list is one value: "[a,b]" is no list of two.
+        {{"[198.18.0.1,198.18.0.2]", "-c", "[a,b]", "--community=[c,d]", "--", "[e]", "--"},
+         "targets=[198.18.0.1,198.18.0.2],[e],-- communities=[a,b],[c,d] version=0 v3=0 local=0 "
+         "details=0 retries=1 rate=5000 wait=1000 filter= format=table dry-run=0"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Join(c.Arguments, " "));
@@ -122,6 +127,12 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"198.18.0.1", "-c"}, "option \"-c\" needs a value"},
         {{"--v3=yes"}, "option \"--v3\" takes no value"},
         {{"--help=no"}, "option \"--help\" takes no value"},
+        // A short flag given a value is named as typed.
+        {{"-d=1"}, "option \"-d\" takes no value"},
+        {{"198.18.0.1", "-dd=yes", "198.18.0.2"}, "option \"-d\" takes no value"},
+        {{"-h=1"}, "option \"-h\" takes no value"},
+        // A control character of an argument reaches no terminal.
+        {{"--\x1B]0;title\x07"}, "unknown option \"-- ]0;title \""},
         {{"--rate", "0"}, "--rate: \"0\" is not a whole number from 1 to 100000"},
         {{"--rate", "100001"}, "--rate: \"100001\" is not a whole number from 1 to 100000"},
         {{"--rate", "99999999999999999999"},
@@ -146,6 +157,7 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"--frobnicate"}, "option inconnue « --frobnicate »", true},
         {{"--wait"}, "l'option « --wait » attend une valeur", true},
         {{"--local=1"}, "l'option « --local » ne prend pas de valeur", true},
+        {{"-d=1"}, "l'option « -d » ne prend pas de valeur", true},
         {{"--rate", "0"}, "--rate : « 0 » n'est pas un nombre entier de 1 à 100000", true},
         {{"-v", "3"}, "--snmp-version : « 3 » n'est pas une version SNMP (1 ou 2c)", true},
         {{"--format", "xml"}, "--format : « xml » n'est pas un format (table, csv ou json)", true},
@@ -214,5 +226,26 @@ TEST(ScanOptions, VersionLine) {
         EXPECT_EQ(outcome.Err, "");
     }
 }
+
+#ifndef _WIN32
+// Help and version that cannot be written are an output error, as after a scan.
+TEST(ScanOptions, HelpOrVersionThatCannotBeWrittenExit2) {
+    for (const char* option : {"--help", "--version"}) {
+        for (const bool french : {false, true}) {
+            SCOPED_TRACE(option);
+            const char* argv[] = {"ferlune-scan", option};
+            std::ofstream full("/dev/full");
+            ASSERT_TRUE(full.is_open());
+            std::ostringstream err;
+            const TParsedOptions parsed = ParseScanOptions(2, argv, french, full, err);
+            EXPECT_FALSE(parsed.Options);
+            EXPECT_EQ(parsed.ExitCode, 2);
+            EXPECT_EQ(err.str(), french
+                                     ? "ferlune-scan: écriture impossible sur la sortie standard\n"
+                                     : "ferlune-scan: cannot write to standard output\n");
+        }
+    }
+}
+#endif
 
 }  // namespace

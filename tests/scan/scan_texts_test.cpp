@@ -38,6 +38,7 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::PrefixOutOfRange,
         &TScanTexts::BlockTooLarge,
         &TScanTexts::UnresolvableName,
+        &TScanTexts::UnusableAddress,
         &TScanTexts::Progress,
         &TScanTexts::OutputFailed,
         &TScanTexts::MacLookupFailed,

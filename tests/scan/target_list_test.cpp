@@ -34,7 +34,9 @@ TEST(ExpandTargets, GoodTargets) {
     const TCase cases[] = {
         {{"255.255.255.255"}, "255.255.255.255*"},
         {{"198.18.0.255", "198.18.1.255"}, "198.18.0.255* 198.18.1.255"},
-        {{"0.0.0.0", "198.18.0.1"}, "0.0.0.0 198.18.0.1"},
+        // Next to 0.0.0.0 and the multicast block, which no agent answers from.
+        {{"0.0.0.1", "223.255.255.255", "240.0.0.0"}, "0.0.0.1 223.255.255.255 240.0.0.0"},
+        {{"0.0.0.0/30"}, "0.0.0.1 0.0.0.2"},
         // Duplicates go, the first occurrence keeps its place.
         {{"198.18.0.2", "198.18.0.1", "198.18.0.2"}, "198.18.0.2 198.18.0.1"},
         {{"198.18.0.9", "198.18.0.8/30"}, "198.18.0.9 198.18.0.10"},
@@ -102,11 +104,37 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
         {"198.18.0.1/99999999999", "prefix length outside 0 to 32 in \"198.18.0.1/99999999999\""},
         {"198.18.0.1/15", "block \"198.18.0.1/15\" is larger than a /16 (65,536 addresses)"},
         {"0.0.0.0/0", "block \"0.0.0.0/0\" is larger than a /16 (65,536 addresses)"},
+        // No agent answers from 0.0.0.0 or a multicast address: a request there lists nothing.
+        {"0.0.0.0",
+         "target \"0.0.0.0\" stands for 0.0.0.0, from which no agent can answer (0.0.0.0 or "
+         "multicast 224.0.0.0/4)"},
+        {"0.0.0.0/32",
+         "target \"0.0.0.0/32\" stands for 0.0.0.0, from which no agent can answer (0.0.0.0 or "
+         "multicast 224.0.0.0/4)"},
+        {"0.0.0.0/31",
+         "target \"0.0.0.0/31\" stands for 0.0.0.0, from which no agent can answer (0.0.0.0 or "
+         "multicast 224.0.0.0/4)"},
+        {"224.0.0.1",
+         "target \"224.0.0.1\" stands for 224.0.0.1, from which no agent can answer (0.0.0.0 or "
+         "multicast 224.0.0.0/4)"},
+        {"239.255.255.255",
+         "target \"239.255.255.255\" stands for 239.255.255.255, from which no agent can answer "
+         "(0.0.0.0 or multicast 224.0.0.0/4)"},
+        {"224.0.0.0/24",
+         "target \"224.0.0.0/24\" stands for 224.0.0.1, from which no agent can answer (0.0.0.0 "
+         "or multicast 224.0.0.0/4)"},
+        {"239.1.0.0/16",
+         "target \"239.1.0.0/16\" stands for 239.1.0.1, from which no agent can answer (0.0.0.0 "
+         "or multicast 224.0.0.0/4)"},
         // The same messages in French.
         {"198.18.0.256", "adresse mal formée « 198.18.0.256 »", true},
         {"198.18.0.1/", "bloc mal formé « 198.18.0.1/ »", true},
         {"198.18.0.1/33", "longueur de préfixe hors de 0 à 32 dans « 198.18.0.1/33 »", true},
         {"198.18.0.1/8", "le bloc « 198.18.0.1/8 » dépasse un /16 (65 536 adresses)", true},
+        {"224.0.0.251",
+         "la cible « 224.0.0.251 » désigne 224.0.0.251, d'où aucun agent ne peut répondre "
+         "(0.0.0.0 ou multicast 224.0.0.0/4)",
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Target);
@@ -150,12 +178,42 @@ TEST(ExpandTargets, NamesResolveThroughTheSystemAndUnknownOnesAreRefused) {
     }
     EXPECT_EQ(*result,
               "198.18.7.9 198.18.7.255*"
-              " | cannot resolve host name \"nowhere.invalid\" (Erreur de socket n° 11001 Hôte non "
-              "trouvé.)"
-              " | nom d'hôte introuvable « nowhere.invalid » (Erreur de socket n° 11001 Hôte non "
-              "trouvé.)"
-              " | cannot resolve host name \"nowhere.invalid\" (Erreur de socket n° 11002)"
-              " | nom d'hôte introuvable « nowhere.invalid » (Erreur de socket n° 11002)");
+              " | cannot resolve host name \"nowhere.invalid\" (Name or service not known)"
+              " | nom d'hôte introuvable « nowhere.invalid » (Name or service not known)"
+              " | cannot resolve host name \"nowhere.invalid\" (Temporary failure in name "
+              "resolution)"
+              " | nom d'hôte introuvable « nowhere.invalid » (Temporary failure in name "
+              "resolution)");
+}
+
+// A name with several addresses stands for each of them; one that stands for an address no agent
+// can answer from is refused, like that address.
+TEST(ExpandTargets, ANameStandsForEveryAddressItHas) {
+    const auto result = RunInNetworkNamespace([] {
+        if (!OverlayFile("/etc/hosts",
+                         "198.18.7.9 agents.test\n"
+                         "198.18.7.12 agents.test\n"
+                         "198.18.7.10 agents.test\n"
+                         "198.18.7.10 agent-ten.test\n"
+                         "0.0.0.0 nowhere.test\n"
+                         "198.18.7.20 mixed.test\n"
+                         "224.0.0.251 mixed.test\n")) {
+            return std::string("hosts file could not be replaced");
+        }
+        return WithResolver(kRcodeNameError, [] {
+            return Outcome({"agents.test", "agent-ten.test"}, false) + " | " +
+                   Outcome({"nowhere.test"}, false) + " | " + Outcome({"mixed.test"}, true);
+        });
+    });
+    if (!result) {
+        GTEST_SKIP() << "network namespaces need root";
+    }
+    EXPECT_EQ(*result,
+              "198.18.7.9 198.18.7.12 198.18.7.10"
+              " | target \"nowhere.test\" stands for 0.0.0.0, from which no agent can answer "
+              "(0.0.0.0 or multicast 224.0.0.0/4)"
+              " | la cible « mixed.test » désigne 224.0.0.251, d'où aucun agent ne peut répondre "
+              "(0.0.0.0 ou multicast 224.0.0.0/4)");
 }
 #endif
 

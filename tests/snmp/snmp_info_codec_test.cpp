@@ -154,6 +154,8 @@ TEST(EncodeBuf, WritesEachValueTypeAndDecodesItBack) {
         EXPECT_EQ(decoded.GetValueOID(0), "1.3.6.1");
         EXPECT_EQ(decoded.GetValue(0), c.decoded);
         EXPECT_EQ(decoded.GetValueType(0), c.decodedType);
+        // The content octets as they came, which the text of a number does not keep.
+        EXPECT_EQ(Hex(decoded.MIBValue[0].Octets), Hex(c.item.substr(2)));
     }
 }
 
@@ -179,7 +181,7 @@ TEST(EncodeBuf, NamesAddedDirectlyGetAnEmptyOctetString) {
 
 TEST(EncodeBuf, IgnoresSurplusValues) {
     TMySNMPInfo record("", 0);
-    record.MIBValue.push_back({"surplus", kOctetStringTag});
+    record.MIBValue.push_back({"surplus", kOctetStringTag, {}});
     const std::string message = record.EncodeBuf();
     EXPECT_TRUE(message.ends_with(Octets({0x30, 0x00}))) << Hex(message);
     EXPECT_EQ(record.ValueCount(), 1);
@@ -288,6 +290,8 @@ TEST(DecodeBuf, AMessageCutAfterANameGivesAnEmptyNullValueAndStops) {
     EXPECT_EQ(record.GetValueOID(1), "1.3.6.1.2.1.1.5.0");
     EXPECT_EQ(record.GetValue(1), "");
     EXPECT_EQ(record.GetValueType(1), kNullTag);
+    EXPECT_EQ(record.MIBValue[0].Octets, "Linux");
+    EXPECT_EQ(record.MIBValue[1].Octets, "");
 }
 
 TEST(DecodeBuf, MalformedMessagesLeaveZerosAndEmptyTexts) {

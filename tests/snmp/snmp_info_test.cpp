@@ -122,7 +122,7 @@ TEST(TMySNMPInfo, MIBAddPadsAndReplacesAValueAlreadyAtTheNewIndex) {
     EXPECT_EQ(record.MIBValue[0].TypeCode, 0);
     EXPECT_EQ(record.GetValue(1), "name");
 
-    record.MIBValue.push_back({"surplus", kGaugeTag});
+    record.MIBValue.push_back({"surplus", kGaugeTag, {}});
     record.MIBAdd("1.3.6.1.2.1.1.6.0", "42", kIntegerTag);
     ASSERT_EQ(record.ValueCount(), 3);
     EXPECT_EQ(record.GetValueOID(2), "1.3.6.1.2.1.1.6.0");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "snmp/item_reader.h"
@@ -218,6 +219,53 @@ TEST(V3Report, RefusesMalformedAnswers) {
         SCOPED_TRACE(std::string(c.name) + ": " + Hex(c.message.substr(0, 48)));
         ExpectNothingDecoded(DecodeV3Report(c.message));
     }
+}
+
+// kAnswer with other boots and time items, the lengths of the items around them made to match.
+std::string WithClock(const std::string& boots, const std::string& time) {
+    constexpr std::size_t kMessageLength = 1, kParametersLength = 23, kSequenceLength = 25;
+    constexpr std::size_t kBoots = 45, kClockOctets = 6;
+    std::string answer = Replaced(kBoots, kClockOctets, boots + time);
+    const auto grown = static_cast<char>(boots.size() + time.size() - kClockOctets);
+    for (const std::size_t length : {kMessageLength, kParametersLength, kSequenceLength}) {
+        answer[length] = static_cast<char>(answer[length] + grown);
+    }
+    return answer;
+}
+
+// RFC 3414 bounds both to 0..2147483647: a value outside is none, never the number that its low
+// 32 bits would make; the rest of the Report still counts.
+TEST(V3Report, EngineBootsAndTimeOutsideTheirRangeAreNone) {
+    const struct {
+        const char* name;
+        std::string item;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"zero", Octets({0x02, 0x01, 0x00}), 0},
+        {"largest", Octets({0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}), 2147483647},
+        {"leading zero octets", Octets({0x02, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x2C}), 300},
+        {"minus one", Octets({0x02, 0x01, 0xFF}), std::nullopt},
+        {"smallest negative", Octets({0x02, 0x04, 0x80, 0x00, 0x00, 0x00}), std::nullopt},
+        {"2^31", Octets({0x02, 0x05, 0x00, 0x80, 0x00, 0x00, 0x00}), std::nullopt},
+        {"2^32 - 1", Octets({0x02, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), std::nullopt},
+        {"2^32 + 1, low bits 1", Octets({0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x01}), std::nullopt},
+        {"nine octets", Octets({0x02, 0x09, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0x05}), std::nullopt},
+        {"no content", Octets({0x02, 0x00}), std::nullopt},
+    };
+    const std::string one = Octets({0x02, 0x01, 0x01});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + Hex(c.item));
+        const TV3Report bootsOnly = DecodeV3Report(WithClock(c.item, one));
+        EXPECT_TRUE(bootsOnly.Valid);
+        EXPECT_EQ(bootsOnly.EngineBoots, c.value);
+        EXPECT_EQ(bootsOnly.EngineTime, 1);
+        EXPECT_EQ(bootsOnly.RequestID, 777);
+        const TV3Report timeOnly = DecodeV3Report(WithClock(one, c.item));
+        EXPECT_TRUE(timeOnly.Valid);
+        EXPECT_EQ(timeOnly.EngineBoots, 1);
+        EXPECT_EQ(timeOnly.EngineTime, c.value);
+    }
+    EXPECT_EQ(WithClock(Octets({0x02, 0x01, 0x01}), Octets({0x02, 0x01, 0x01})), kAnswer);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class TNeighbourLookups {
         std::string Vendor;         // empty when unknown
         std::string Failure;        // the system's reason when it failed the lookup
     };
-    static constexpr std::size_t kLookupWorkers = 8;
+    static constexpr std::size_t kLookupWorkers = 32;
 
     TNeighbourLookups() = default;
     // Drops the lookups not started and waits for those running.

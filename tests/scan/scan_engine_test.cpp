@@ -267,8 +267,8 @@ struct TFailureCase {
 // Eight targets that fail alike make one report, in the system's own words.
 TEST(ScanEngine, RequestsTheSystemRefusesAreReportedOncePerCause) {
     const TFailureCase cases[] = {
-        {"no route", "ip route del default", "merlak", 0xCB007101,  // 203.0.113.1
-         "203.0.113.1 10051 Network is unreachable"},
+        {"no route", "ip route del default", "merlak", 0xC613FF01,  // 198.19.255.1
+         "198.19.255.1 10051 Network is unreachable"},
         {"longer than a datagram", "true", std::string(70000, 'x'), kLoopback, "127.0.0.1 0 "},
     };
     for (const TFailureCase& failure : cases) {

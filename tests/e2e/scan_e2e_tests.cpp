@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -771,6 +772,57 @@ TEST(ScanBrokenPipe, endsAtTheFirstRecordThatCannotBeWritten) {
                           "; echo \"status $?\" >&2; } | true"},
                      &out, &err);
     EXPECT_EQ(err, "ferlune-scan: cannot write to standard output\nstatus 2\n");
+}
+
+// What a terminal shows of `written`, line by line: a carriage return goes back to the start of
+// the line, ESC [ K erases from there to its end, any other character overwrites.
+std::vector<std::string> terminalLines(const std::string& written) {
+    constexpr std::string_view kEraseToEnd = "\033[K";
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        std::string& line = lines.back();
+        if (written.compare(i, kEraseToEnd.size(), kEraseToEnd) == 0) {
+            line.erase(column);
+            i += kEraseToEnd.size() - 1;
+        } else if (written[i] == '\r') {
+            column = 0;
+        } else if (written[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (column < line.size()) {
+            line[column++] = written[i];
+        } else {
+            line += written[i];
+            ++column;
+        }
+    }
+    return lines;
+}
+
+// On a terminal, where the progress line and the records share the screen, the progress line is
+// cleared before each record and whenever the command ends, also when Ctrl-C ends it: none of it
+// stays on the screen.
+TEST(ScanOnATerminal, theProgressLineNeverStaysOnTheScreen) {
+    const std::string sweep = "--wait 1500 198.18.1.0/24";
+    for (const std::string& command :
+         {shellCommand({"--format", "json", sweep}),
+          "timeout -s INT 2 " + shellCommand({"--format", "table", "--wait", "60000", sweep})}) {
+        SCOPED_TRACE(command);
+        std::string screen;
+        TestNetwork::run({"sh", "-c", "script -qec '" + command + "' /dev/null </dev/null"},
+                         &screen);
+        ASSERT_NE(screen.find(" sent, "), std::string::npos) << "no progress line in:\n" << screen;
+        std::string shown;
+        for (const std::string& line : terminalLines(screen)) {
+            EXPECT_EQ(line.find(" sent, "), std::string::npos) << line;
+            shown += line + "\n";
+        }
+        for (const LabHost& agent : lab->agents(LabHost::Reach::Routed)) {
+            EXPECT_NE(shown.find(agent.address), std::string::npos) << agent.name << " in:\n"
+                                                                    << shown;
+        }
+    }
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ void PrintError(const std::string& message) {
     std::cerr << kProgramName << ": " << TerminalText(message) << std::endl;
 }
 
+// A failure of the scan's sockets, in the system's words.
+std::string NetworkFailure(int socketErrorCode, bool french) {
+    return FillIn(ScanTexts(french).NetworkFailed, {SocketErrorSystemText(socketErrorCode)});
+}
+
 // Whether everything written to standard output reached it; says so when not.
 bool Flushed(bool french) {
     std::cout.flush();
@@ -196,8 +201,9 @@ int Scan(const TScanOptions& options, bool french) {
     try {
         RunScan(plan, printer);
     } catch (const EIdSocketError& e) {
-        return printer.Fail(
-            FillIn(ScanTexts(french).NetworkFailed, {SocketErrorSystemText(e.LastError())}));
+        return printer.Fail(NetworkFailure(e.LastError(), french));
+    } catch (const EIdCouldNotBindSocket& e) {
+        return printer.Fail(NetworkFailure(e.LastError(), french));
     }
     return printer.Close();
 }

@@ -18,8 +18,9 @@ EIdPackageSizeTooBig::EIdPackageSizeTooBig()
 EIdNotAllBytesSent::EIdNotAllBytesSent()
     : EIdSocketHandleError("Tous les octets n'ont pas été envoyés.") {}
 
-EIdCouldNotBindSocket::EIdCouldNotBindSocket(const std::string& cause)
-    : EIdSocketHandleError("Impossible de lier le socket.\r\n" + cause) {}
+EIdCouldNotBindSocket::EIdCouldNotBindSocket(const EIdSocketError& cause)
+    : EIdSocketHandleError("Impossible de lier le socket.\r\n" + cause.Message()),
+      FLastError(cause.LastError()) {}
 
 EIdCanNotBindPortInRange::EIdCanNotBindPortInRange(int portMin, int portMax)
     : EIdSocketHandleError(FormatPortRange("Liaison impossible dans l'étendue du port (%d - %d)",

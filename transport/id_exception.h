@@ -46,8 +46,14 @@ class EIdNotAllBytesSent : public EIdSocketHandleError {
 
 class EIdCouldNotBindSocket : public EIdSocketHandleError {
   public:
-    // `cause`: the system's reason, which follows the message.
-    explicit EIdCouldNotBindSocket(const std::string& cause);
+    // `cause`: the system's failure, whose message follows this one's.
+    explicit EIdCouldNotBindSocket(const EIdSocketError& cause);
+
+    // The Windows Sockets code of the cause; 0 when the system did not fail.
+    int LastError() const { return FLastError; }
+
+  private:
+    int FLastError;
 };
 
 class EIdCanNotBindPortInRange : public EIdSocketHandleError {

@@ -107,8 +107,8 @@ void TIdSocketHandle::Bind() {
         if (!BindInPortRange()) {
             throw EIdCanNotBindPortInRange(FClientPortMin, FClientPortMax);
         }
-    } else if (const std::optional<std::string> cause = BindToPort(FPort)) {
-        throw EIdCouldNotBindSocket(*cause);
+    } else if (const std::optional<EIdSocketError> failure = BindToPort(FPort)) {
+        throw EIdCouldNotBindSocket(*failure);
     }
 }
 
@@ -121,7 +121,7 @@ bool TIdSocketHandle::BindInPortRange() {
     return false;
 }
 
-std::optional<std::string> TIdSocketHandle::BindToPort(std::uint16_t port) {
+std::optional<EIdSocketError> TIdSocketHandle::BindToPort(std::uint16_t port) {
     const auto socket = Lease();
     TIdStack* stack = TIdStack::SharedStack();
     std::string ip;
@@ -130,8 +130,10 @@ std::optional<std::string> TIdSocketHandle::BindToPort(std::uint16_t port) {
     try {
         stack->Bind(HandleOf(socket), FIP, port, FIPVersion);
         stack->GetSocketName(HandleOf(socket), ip, boundPort, ipVersion);
+    } catch (const EIdSocketError& e) {
+        return e;
     } catch (const std::exception& e) {
-        return e.what();
+        return EIdSocketError(0, e.what());  // not the system's: an address it cannot take
     }
     FIP = ip;
     FPort = boundPort;

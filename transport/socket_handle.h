@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transport/id_bytes.h"
+#include "transport/id_exception.h"
 #include "transport/ip_version.h"
 #include "transport/platform_socket.h"
 #include "transport/socket_list.h"
@@ -90,8 +91,8 @@ class TIdSocketHandle {
     std::shared_ptr<TOSSocket> OpenLease() const;
     // The socket's number, or the invalid-socket value for null.
     static TIdStackSocketHandle HandleOf(const std::shared_ptr<TOSSocket>& socket);
-    // Nothing when bound, else the system's reason.
-    std::optional<std::string> BindToPort(std::uint16_t port);
+    // Nothing when bound, else the system's failure.
+    std::optional<EIdSocketError> BindToPort(std::uint16_t port);
     bool BindInPortRange();
     void ApplyBroadcastFlag(bool enabled);
 

@@ -334,9 +334,16 @@ TEST_F(SocketHandleTest, BindFailureOnAPortInUseKeepsTheSocketOpen) {
     binding.SetIP("127.0.0.1");
     binding.SetPort(peer.Port());
     binding.AllocateSocket();
-    ExpectRaises<EIdCouldNotBindSocket>(
-        [&] { binding.Bind(); },
-        "Impossible de lier le socket.\r\nErreur de socket n° 10048\r\nAdresse déjà utilisée.");
+    try {
+        binding.Bind();
+        ADD_FAILURE() << "bound to a port in use";
+    } catch (const EIdCouldNotBindSocket& e) {
+        EXPECT_EQ(e.Message(),
+                  "Impossible de lier le socket.\r\nErreur de socket n° 10048\r\nAdresse déjà "
+                  "utilisée.");
+        // The system's code too, for callers that say the reason in their own words.
+        EXPECT_EQ(e.LastError(), 10048);
+    }
     EXPECT_TRUE(binding.HandleAllocated());
     EXPECT_EQ(binding.Port(), peer.Port());
 }

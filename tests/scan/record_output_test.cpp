@@ -6,25 +6,13 @@
 #include <optional>
 
 #include "discovery/code_page.h"
+#include "tests/scan/agent_fixture.h"
 
 namespace {
 
-TAgentRecord Agent(std::uint32_t address, const std::string& ip, const std::string& description) {
-    TAgentRecord agent;
-    agent.Address = address;
-    agent.Ip = ip;
-    TAgentDescription text;
-    text.Octets = description;
-    text.ShownOctets = description;
-    text.Text = CodePageToText(description);
-    agent.Description = text;
-    agent.Versions = {"1"};
-    agent.Community = "merlak";
-    return agent;
-}
-
 TEST(JsonLine, KnownFieldsOnlyInTheirOrder) {
-    TAgentRecord agent = Agent(0xC612000B, "198.18.0.11", "Imprimante du caf\xE9\r\n\"A\"");
+    TAgentRecord agent =
+        DescribedAgent(0xC612000B, "198.18.0.11", "Imprimante du caf\xE9\r\n\"A\"");
     agent.Mac = "00-00-0C-00-00-07";
     agent.Vendor = "Cisco Systems, Inc";
     agent.Details["sys_name"] = "imprimante";
@@ -85,10 +73,10 @@ TEST(JsonLine, MalformedEngineFieldsAreShownAsSuch) {
 }
 
 TEST(TableText, AlignedByCharactersOneAgentALine) {
-    TAgentRecord first = Agent(0xC612000D, "198.18.0.13", "Imprimante du caf\xE9");
+    TAgentRecord first = DescribedAgent(0xC612000D, "198.18.0.13", "Imprimante du caf\xE9");
     first.Mac = "02-00-00-00-00-03";
     first.Vendor = "Société";
-    const TAgentRecord second = Agent(0xC612010B, "198.18.1.11", "ligne 1\r\nligne 2");
+    const TAgentRecord second = DescribedAgent(0xC612010B, "198.18.1.11", "ligne 1\r\nligne 2");
     EXPECT_EQ(TableText({first, second}, false),
               "IP address   MAC address (IP ARP)  Vendor   Description\n"
               "198.18.0.13  02-00-00-00-00-03     Société  Imprimante du café\n"
@@ -100,10 +88,10 @@ TEST(TableText, AlignedByCharactersOneAgentALine) {
 // 0x8D, 0x8F, 0x90 and 0x9D of the code page decode to C1 controls, 0x9D to U+009D, which starts
 // an operating system command that swallows the rows after it.
 TAgentRecord HostileAgent() {
-    TAgentRecord agent = Agent(0xC6120010, "198.18.0.16",
-                               "\x9D"
-                               "8;;x\x07"
-                               "Z\x7F\x81\x1B[2J");
+    TAgentRecord agent = DescribedAgent(0xC6120010, "198.18.0.16",
+                                        "\x9D"
+                                        "8;;x\x07"
+                                        "Z\x7F\x81\x1B[2J");
     agent.Vendor =
         "Vendor\xC2\x9B"
         "31m";
@@ -114,7 +102,7 @@ TAgentRecord HostileAgent() {
 }
 
 TEST(TableText, NoControlOfAnAgentOrAVendorReachesTheTerminal) {
-    const TAgentRecord quiet = Agent(0xC6120011, "198.18.0.17", "after");
+    const TAgentRecord quiet = DescribedAgent(0xC6120011, "198.18.0.17", "after");
     EXPECT_EQ(TableText({HostileAgent(), quiet}, false),
               "IP address   MAC address (IP ARP)  Vendor      Description\n"
               "198.18.0.16                        Vendor 31m   8;;x Z   [2J\n"
@@ -138,9 +126,9 @@ TEST(JsonLine, DeleteAndC1ControlsAreEscaped) {
 }
 
 TEST(CsvText, TheWindowsExportOfTheSameRows) {
-    TAgentRecord agent = Agent(0xC612000E, "198.18.0.14", "=Onduleur.salle B");
+    TAgentRecord agent = DescribedAgent(0xC612000E, "198.18.0.14", "=Onduleur.salle B");
     agent.Mac = "02-00-00-00-00-04";
-    TAgentRecord quoted = Agent(0xC612000C, "198.18.0.12", "Switch \"Nord\"; baie 2");
+    TAgentRecord quoted = DescribedAgent(0xC612000C, "198.18.0.12", "Switch \"Nord\"; baie 2");
     EXPECT_EQ(CsvText({quoted, agent}, true),
               "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"
               "\"198.18.0.12\";\"\";\"Switch \"\"Nord\"\"; baie 2\"\r\n"
@@ -152,9 +140,9 @@ TEST(CsvText, TheWindowsExportOfTheSameRows) {
 }
 
 TEST(SortedByAddress, NumericNotTextual) {
-    const auto sorted = SortedByAddress({Agent(0xC612000B, "198.18.0.11", "b"),
-                                         Agent(0xC6120002, "198.18.0.2", "a"),
-                                         Agent(0xC612010B, "198.18.1.11", "c")});
+    const auto sorted = SortedByAddress({DescribedAgent(0xC612000B, "198.18.0.11", "b"),
+                                         DescribedAgent(0xC6120002, "198.18.0.2", "a"),
+                                         DescribedAgent(0xC612010B, "198.18.1.11", "c")});
     EXPECT_EQ(sorted[0].Ip, "198.18.0.2");
     EXPECT_EQ(sorted[1].Ip, "198.18.0.11");
     EXPECT_EQ(sorted[2].Ip, "198.18.1.11");

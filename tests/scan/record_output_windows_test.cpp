@@ -10,29 +10,16 @@
 #include "discovery/code_page.h"
 #include "discovery/utf8.h"
 #include "scan/record_output.h"
+#include "tests/scan/agent_fixture.h"
 
 namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr char kHeader[] = "\"IP address\";\"MAC address (IP ARP)\";Description\r\n";
 
-// An agent whose description came as `octets`, read as the reply reader reads it.
-TAgentRecord Agent(const std::string& octets) {
-    TAgentRecord agent;
-    agent.Address = 0xC612000D;
-    agent.Ip = "198.18.0.13";
-    TAgentDescription description;
-    description.Octets = octets;
-    description.ShownOctets = octets;
-    description.Text = CodePageToText(octets);
-    agent.Description = description;
-    agent.Versions = {"1"};
-    return agent;
-}
-
 TEST(CsvTextInTheSystemsCodePage, TheWindowsExportOfTheTextShown) {
     // "café" and a euro sign in Windows-1252.
-    const TAgentRecord agent = Agent("caf\xE9 \x80");
+    const TAgentRecord agent = DescribedAgent(0xC612000D, "198.18.0.13", "caf\xE9 \x80");
     std::string byteOrderMark;
     std::string description;
     switch (::GetACP()) {

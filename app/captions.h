@@ -2,13 +2,15 @@
 
 #include <QString>
 
+#include "discovery/column_captions.h"
+
 // The window's texts in one interface language. The window caption, the initial texts of the edit
 // boxes and the error messages are not here: they are the same in every language.
 struct TWindowCaptions {
     const char* BroadcastLabel;
     const char* FilterLabel;
     const char* DetectButton;
-    const char* Columns[3];
+    TColumnCaptions Columns;
     const char* ExportEntry;
     const char* ExportDialogTitle;
     // Pairs of display text and pattern, separated by vertical bars.

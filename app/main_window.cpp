@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -13,23 +14,20 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <tuple>
 
 #include "app/application.h"
 #include "app/captions.h"
 #include "app/code_page.h"
-#include "app/csv_export.h"
 #include "app/locale_text.h"
-#include "app/mac_lookup.h"
 #include "app/result_model.h"
-#include "app/row_compare.h"
 #include "app/save_dialog.h"
 #include "app/widgets/adv_edit.h"
 #include "app/widgets/adv_glow_button.h"
 #include "app/widgets/adv_popup_menu.h"
-#include "discovery/agent_reply.h"
+#include "discovery/agent_row.h"
+#include "discovery/csv_file.h"
 #include "discovery/discovery_request.h"
-#include "discovery/text_match.h"
 #include "snmp/snmp_info.h"
 #include "transport/socket_handle.h"
 #include "transport/text_encoding.h"
@@ -60,12 +58,11 @@ constexpr char kDetectPicture[] = ":/ferlune/detect.png";
 constexpr char kExportPicture[] = ":/ferlune/export.png";
 
 constexpr char kEndpointName[] = "IdUDPServer";
-constexpr QChar kMacSeparator = u'-';
 
 constexpr char kExportExtension[] = "csv";
 constexpr char kExportProposedName[] = "SNMP";
 
-static_assert(std::extent_v<decltype(TWindowCaptions::Columns)> == TResultModel::ColumnCount);
+static_assert(std::tuple_size_v<TColumnCaptions> == TResultModel::ColumnCount);
 
 // The message buffer as text of one character per octet, each character's code the octet's value.
 std::u16string OctetsAsText(const std::string& octets) {
@@ -216,7 +213,8 @@ void TFichePrincipale::ApplyCaptions(const TWindowCaptions& captions) {
     EFiltre->SetLabelCaption(Caption(captions.FilterLabel));
     btnDetecter->setText(Caption(captions.DetectButton));
     for (int column = 0; column < TResultModel::ColumnCount; ++column) {
-        ListItems->SetColumnCaption(column, Caption(captions.Columns[column]));
+        ListItems->SetColumnCaption(column,
+                                    Caption(captions.Columns[static_cast<std::size_t>(column)]));
     }
     ExporterenCSV1->setText(Caption(captions.ExportEntry));
 }
@@ -246,14 +244,13 @@ void TFichePrincipale::btnDetecterClick() {
 
 void TFichePrincipale::IdUDPServerUDPRead(TIdUDPListenerThread&, const TIdBytes& AData,
                                           TIdSocketHandle& ABinding) {
-    const std::optional<TAgentDescription> reply = ReadAgentDescription(
-        *SNMPInfo, std::string_view(reinterpret_cast<const char*>(AData.data()), AData.size()));
-    if (!reply || !PassesFilter(EFiltre->text().toStdU16String(), reply->Text)) {
+    std::optional<TAgentRow> row = ReadAgentRow(
+        *SNMPInfo, std::string_view(reinterpret_cast<const char*>(AData.data()), AData.size()),
+        ABinding.PeerIP(), EFiltre->text().toStdU16String());
+    if (!row) {
         return;
     }
-    const QString description = QString::fromStdU16String(reply->Text);
-    const QString address = QString::fromStdString(ABinding.PeerIP());
-    ListItems->Append({address, GetMACFromIP(address, kMacSeparator), description});
+    ListItems->AppendAgent(std::move(*row));
     DeferListRepaint();
 }
 
@@ -268,14 +265,7 @@ void TFichePrincipale::DeferListRepaint() {
 
 void TFichePrincipale::ListView1ColumnClick(int column) {
     SortColumn = column;
-    ListItems->Sort([this](const TResultRow& item1, const TResultRow& item2) {
-        return ListView1Compare(item1, item2);
-    });
-}
-
-int TFichePrincipale::ListView1Compare(const TResultRow& item1, const TResultRow& item2) const {
-    return CompareFolded(TResultModel::CellText(item1, SortColumn),
-                         TResultModel::CellText(item2, SortColumn));
+    ListItems->SortByColumn(column);
 }
 
 void TFichePrincipale::ExporterenCSV1Click() {
@@ -288,14 +278,7 @@ void TFichePrincipale::ExporterenCSV1Click() {
     if (!ExecuteSaveDialog(SaveDialog)) {
         return;
     }
-    // The lines are built once the dialog has closed, so replies listed meanwhile are saved too.
-    const TCsvLine header = {ListItems->ColumnCaption(TResultModel::ColAddress),
-                             ListItems->ColumnCaption(TResultModel::ColMac),
-                             ListItems->ColumnCaption(TResultModel::ColDescription)};
-    std::vector<TCsvLine> lines;
-    lines.reserve(ListItems->Rows().size());
-    for (const TResultRow& row : ListItems->Rows()) {
-        lines.push_back({row.Address, row.Mac, row.Description});
-    }
-    WriteCsvFile(SaveDialog.FileName, BuildCsvBytes(header, lines));
+    // The bytes are built once the dialog has closed, so replies listed meanwhile are saved too.
+    WriteCsvFile(QFileInfo(SaveDialog.FileName).absoluteFilePath().toStdString(),
+                 ListItems->List().CsvBytes(FCaptions->Columns, WindowTextToOctets));
 }

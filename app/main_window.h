@@ -18,7 +18,6 @@ class TIdUDPListenerThread;
 class TIdUDPServer;
 class TMySNMPInfo;
 class TResultModel;
-struct TResultRow;
 struct TSaveDialog;
 struct TWindowCaptions;
 
@@ -72,8 +71,6 @@ class TFichePrincipale : public QWidget {
                             TIdSocketHandle& ABinding);
     // Sorts the list once by `column`.
     void ListView1ColumnClick(int column);
-    // Negative, zero or positive as item1 sorts before, level with or after item2 by SortColumn.
-    int ListView1Compare(const TResultRow& item1, const TResultRow& item2) const;
     // Saves the list, in its current order, to the file chosen in the save dialog.
     void ExporterenCSV1Click();
 

@@ -1,7 +1,16 @@
 #include "app/result_model.h"
 
-#include <algorithm>
-#include <numeric>
+namespace {
+
+QString QtText(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+
+TResultRow QtRow(const TAgentRow& row) {
+    return {QtText(row.Address), QtText(row.Mac), QtText(row.Description)};
+}
+
+}  // namespace
 
 TResultModel::TResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -18,7 +27,15 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const {
         role != Qt::DisplayRole) {
         return {};
     }
-    return CellText(FRows[static_cast<std::size_t>(index.row())], index.column());
+    const TResultRow& row = FRows[static_cast<std::size_t>(index.row())];
+    switch (index.column()) {
+        case ColAddress:
+            return row.Address;
+        case ColMac:
+            return row.Mac;
+        default:
+            return row.Description;
+    }
 }
 
 QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -34,21 +51,16 @@ void TResultModel::SetColumnCaption(int column, const QString& caption) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-const QString& TResultModel::CellText(const TResultRow& row, int column) {
-    switch (column) {
-        case ColAddress:
-            return row.Address;
-        case ColMac:
-            return row.Mac;
-        default:
-            return row.Description;
-    }
+void TResultModel::Append(TResultRow row) {
+    AppendAgent(TAgentRow{row.Address.toStdU16String(), row.Mac.toStdU16String(),
+                          row.Description.toStdU16String()});
 }
 
-void TResultModel::Append(TResultRow row) {
+void TResultModel::AppendAgent(TAgentRow row) {
     const int position = rowCount();
     beginInsertRows({}, position, position);
-    FRows.push_back(std::move(row));
+    FRows.push_back(QtRow(row));
+    FList.Append(std::move(row));
     endInsertRows();
 }
 
@@ -57,23 +69,29 @@ void TResultModel::Clear() {
         return;
     }
     beginResetModel();
+    FList.Clear();
     FRows.clear();
     endResetModel();
 }
 
 void TResultModel::Sort(const TRowComparison& compare) {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::size_t> order(FRows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return compare(FRows[a], FRows[b]) < 0; });
+    Reorder([&] {
+        return FList.Sort([&compare](const TAgentRow& first, const TAgentRow& second) {
+            return compare(QtRow(first), QtRow(second));
+        });
+    });
+}
 
-    std::vector<TResultRow> sorted;
-    sorted.reserve(FRows.size());
-    std::vector<int> newPosition(FRows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(std::move(FRows[order[i]]));
-        newPosition[order[i]] = static_cast<int>(i);
+void TResultModel::SortByColumn(int column) {
+    Reorder([&] { return FList.SortByColumn(column); });
+}
+
+void TResultModel::Reorder(const std::function<std::vector<std::size_t>()>& sort) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<std::size_t> newPosition = sort();
+    std::vector<TResultRow> sorted(FRows.size());
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        sorted[newPosition[i]] = std::move(FRows[i]);
     }
     FRows = std::move(sorted);
 
@@ -81,8 +99,8 @@ void TResultModel::Sort(const TRowComparison& compare) {
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
-        after.append(
-            this->index(newPosition[static_cast<std::size_t>(index.row())], index.column()));
+        after.append(this->index(
+            static_cast<int>(newPosition[static_cast<std::size_t>(index.row())]), index.column()));
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -1,21 +1,16 @@
-# The window's services: code page, MAC lookup, ordering, export and locale, and the
-# system's file creation and image addresses.
+# The window's services: code page, MAC lookup and locale over Qt's types, and the system's image
+# addresses.
 # Included by app/CMakeLists.txt, which adds APP_SERVICE_SOURCES to ferlune_app and links
 # APP_SERVICE_LIBRARIES.
 set(APP_SERVICE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/csv_export.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/new_file.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/row_compare.cpp)
-# What the system provides: its code page, file creation, the start of a program's image.
+    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup.cpp)
+# What the system provides: its code page, the start of a program's image.
 if(WIN32)
   list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_windows.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/image_address_windows.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/new_file_windows.cpp)
+       ${CMAKE_CURRENT_LIST_DIR}/image_address_windows.cpp)
 else()
   list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_unix.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/image_address_unix.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/new_file_unix.cpp)
+       ${CMAKE_CURRENT_LIST_DIR}/image_address_unix.cpp)
 endif()
 set(APP_SERVICE_LIBRARIES ferlune_discovery)

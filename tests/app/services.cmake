@@ -11,8 +11,7 @@ add_executable(app_services_test
     ${CMAKE_CURRENT_LIST_DIR}/csv_export_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/locale_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_network_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/row_compare_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_network_test.cpp)
 target_link_libraries(app_services_test PRIVATE ferlune_app GTest::gtest_main)
 target_compile_definitions(app_services_test
     PRIVATE LOCALE_TEXT_PROBE="$<TARGET_FILE:locale_text_probe>")

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "app/new_file.h"
+#include "discovery/new_file.h"
 
 namespace {
 

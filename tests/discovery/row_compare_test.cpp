@@ -1,6 +1,10 @@
-#include "app/row_compare.h"
+#include "discovery/row_compare.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "discovery/utf8.h"
 
 namespace {
 
@@ -27,12 +31,12 @@ TEST(RowCompare, FoldsOnlyAsciiLettersAndComparesCodes) {
         {u"00-1A-2B", u"", 8},
     };
     for (const TCompareCase& c : cases) {
-        const QString first = QString::fromUtf16(c.first);
-        const QString second = QString::fromUtf16(c.second);
+        const std::u16string_view first = c.first;
+        const std::u16string_view second = c.second;
         EXPECT_EQ(CompareFolded(first, second), c.expected)
-            << first.toStdString() << " vs " << second.toStdString();
+            << Utf16ToUtf8(first) << " vs " << Utf16ToUtf8(second);
         EXPECT_EQ(CompareFolded(second, first), -c.expected)
-            << second.toStdString() << " vs " << first.toStdString();
+            << Utf16ToUtf8(second) << " vs " << Utf16ToUtf8(first);
     }
 }
 

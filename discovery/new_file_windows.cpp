@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/new_file.h"
+#include "discovery/new_file.h"
 #include "transport/wide_text_windows.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/new_file.h"
+#include "discovery/new_file.h"
 
 TNewFile::~TNewFile() {
     Close();

@@ -10,13 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "snmp/snmp_info.h"
-
 namespace {
 
 constexpr std::size_t kLargestDatagram = 65536;
-constexpr std::int32_t kGetResponse = 0xA2;
-constexpr std::int32_t kOctetString = 0x04;
 
 void Check(long result, const char* call) {
     if (result < 0) {
@@ -70,11 +66,4 @@ std::optional<TTestAgent::TDatagram> TTestAgent::Receive(int timeoutMs) const {
     Check(count, "recvfrom");
     octets.resize(static_cast<std::size_t>(count));
     return TDatagram{octets, ntohs(sender.sin_port)};
-}
-
-std::string SysDescrResponse(const std::string& description) {
-    TMySNMPInfo response("merlak", 0);
-    response.PDUType = kGetResponse;
-    response.MIBAdd("1.3.6.1.2.1.1.1.0", description, kOctetString);
-    return response.EncodeBuf();
 }

@@ -29,6 +29,3 @@ class TTestAgent {
     int FHandle = -1;
     std::uint16_t FPort = 0;
 };
-
-// A GetResponse whose one binding is sysDescr with `description` as OCTET STRING content.
-std::string SysDescrResponse(const std::string& description);

@@ -39,178 +39,179 @@
 #include "tests/app/private_network.h"
 #include "tests/app/test_agent.h"
 #include "tests/discovery/header_sort_table.h"
+#include "tests/discovery/reply_filter_table.h"
 #include "transport/handover.h"
 #include "transport/socket_handle.h"
 #include "transport/udp_server.h"
 
-    namespace {
+namespace {
 
-    // Run as a child with one of these arguments, the test prints the captions that the locale
-    // chose, or the texts that Qt itself writes on the export's dialogs and on an edit box's menu.
-    constexpr char kPrintCaptions[] = "--print-captions";
-    constexpr char kPrintQtTexts[] = "--print-qt-texts";
-    constexpr int kWaitMs = 20000;
-    constexpr std::uint16_t kAgentPort = 161;
+// Run as a child with one of these arguments, the test prints the captions that the locale
+// chose, or the texts that Qt itself writes on the export's dialogs and on an edit box's menu.
+constexpr char kPrintCaptions[] = "--print-captions";
+constexpr char kPrintQtTexts[] = "--print-qt-texts";
+constexpr int kWaitMs = 20000;
+constexpr std::uint16_t kAgentPort = 161;
 
-    // Why the test could not get a network of its own; empty when it runs in one.
-    std::string gPrivateNetworkFailure;
+// Why the test could not get a network of its own; empty when it runs in one.
+std::string gPrivateNetworkFailure;
 
-    // The discovery request, octet for octet.
-    constexpr unsigned char kDiscoveryRequest[] = {
-        0x30, 0x26,                                      // message, 38 octets
-        0x02, 0x01, 0x00,                                // version 1 (0)
-        0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community "merlak"
-        0xA0, 0x19,                                      // GetRequest PDU, 25 octets
-        0x02, 0x01, 0x00,                                // request ID 0
-        0x02, 0x01, 0x00,                                // error status 0
-        0x02, 0x01, 0x00,                                // error index 0
-        0x30, 0x0E,                                      // varbind list, 14 octets
-        0x30, 0x0C,                                      // varbind, 12 octets
-        0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // name 1.3.6.1.2.1.1.1.0 (sysDescr)
-        0x01, 0x00,                                      //
-        0x04, 0x00,                                      // value: empty OCTET STRING
+// The discovery request, octet for octet.
+constexpr unsigned char kDiscoveryRequest[] = {
+    0x30, 0x26,                                      // message, 38 octets
+    0x02, 0x01, 0x00,                                // version 1 (0)
+    0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community "merlak"
+    0xA0, 0x19,                                      // GetRequest PDU, 25 octets
+    0x02, 0x01, 0x00,                                // request ID 0
+    0x02, 0x01, 0x00,                                // error status 0
+    0x02, 0x01, 0x00,                                // error index 0
+    0x30, 0x0E,                                      // varbind list, 14 octets
+    0x30, 0x0C,                                      // varbind, 12 octets
+    0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // name 1.3.6.1.2.1.1.1.0 (sysDescr)
+    0x01, 0x00,                                      //
+    0x04, 0x00,                                      // value: empty OCTET STRING
+};
+
+std::uint16_t EndpointPort(TFichePrincipale& window) {
+    return window.IdUDPServer->Binding()->Port();
+}
+
+// The texts that depend on the language, then those that do not, one per line.
+QStringList CaptionsOf(TFichePrincipale& window) {
+    TSaveDialog shown;
+    window.ExecuteSaveDialog = [&shown](TSaveDialog& dialog) {
+        shown = dialog;
+        return false;
     };
-
-    std::uint16_t EndpointPort(TFichePrincipale & window) {
-        return window.IdUDPServer->Binding()->Port();
+    window.ExporterenCSV1->trigger();
+    QStringList captions = {window.EBroadcast->LabelCaption(), window.EFiltre->LabelCaption(),
+                            window.btnDetecter->text()};
+    for (int column = 0; column < TResultModel::ColumnCount; ++column) {
+        captions << window.ListItems->ColumnCaption(column);
     }
+    captions << window.ExporterenCSV1->text() << shown.Title << shown.Filter;
+    captions << window.windowTitle() << window.EBroadcast->text() << window.EFiltre->text();
+    return captions;
+}
 
-    // The texts that depend on the language, then those that do not, one per line.
-    QStringList CaptionsOf(TFichePrincipale & window) {
-        TSaveDialog shown;
-        window.ExecuteSaveDialog = [&shown](TSaveDialog& dialog) {
-            shown = dialog;
-            return false;
-        };
-        window.ExporterenCSV1->trigger();
-        QStringList captions = {window.EBroadcast->LabelCaption(), window.EFiltre->LabelCaption(),
-                                window.btnDetecter->text()};
-        for (int column = 0; column < TResultModel::ColumnCount; ++column) {
-            captions << window.ListItems->ColumnCaption(column);
+// Answers the next modal dialog of that kind that opens, from inside its own loop.
+template <typename Dialog>
+void AnswerNextModal(QObject* context, std::function<void(Dialog&)> answer) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            answer(*dialog);
         }
-        captions << window.ExporterenCSV1->text() << shown.Title << shown.Filter;
-        captions << window.windowTitle() << window.EBroadcast->text() << window.EFiltre->text();
-        return captions;
-    }
+    });
+    poll->start(10);
+}
 
-    // Answers the next modal dialog of that kind that opens, from inside its own loop.
-    template <typename Dialog>
-    void AnswerNextModal(QObject * context, std::function<void(Dialog&)> answer) {
-        auto* poll = new QTimer(context);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-                poll->deleteLater();
-                poll->stop();
-                answer(*dialog);
-            }
-        });
-        poll->start(10);
+// As the user would: the full path typed over the proposed name, then Save.
+void ChooseFile(QFileDialog& dialog, const QString& path) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        dialog.reject();
+        return;
     }
+    name->setText(path);
+    static_cast<QDialog&>(dialog).accept();
+}
 
-    // As the user would: the full path typed over the proposed name, then Save.
-    void ChooseFile(QFileDialog & dialog, const QString& path) {
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name == nullptr) {
-            dialog.reject();
-            return;
+QStringList ButtonTexts(const QList<QAbstractButton*>& buttons) {
+    QStringList texts;
+    for (const QAbstractButton* button : buttons) {
+        texts << button->text();
+    }
+    return texts;
+}
+
+// Of the child named `name`: a label's text, else a button box's buttons, else the tool tip.
+QStringList ChildTexts(const QWidget& parent, const char* name) {
+    const auto* child = parent.findChild<QWidget*>(QLatin1String(name));
+    if (child == nullptr) {
+        return {QStringLiteral("<no %1>").arg(QLatin1String(name))};
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(child)) {
+        return {label->text()};
+    }
+    if (const auto* buttons = qobject_cast<const QDialogButtonBox*>(child)) {
+        return ButtonTexts(buttons->buttons());
+    }
+    return {child->toolTip()};
+}
+
+// The save dialog's labels, tool tips and buttons, then the columns of its detailed file list.
+QStringList QtTextsOf(const QFileDialog& dialog) {
+    QStringList texts;
+    for (const char* name :
+         {"lookInLabel", "fileNameLabel", "fileTypeLabel", "backButton", "forwardButton",
+          "toParentButton", "newFolderButton", "listModeButton", "detailModeButton", "buttonBox"}) {
+        texts << ChildTexts(dialog, name);
+    }
+    const auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    for (int column = 0; files != nullptr && column < files->model()->columnCount(); ++column) {
+        texts << files->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return texts;
+}
+
+QStringList MenuTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
         }
-        name->setText(path);
-        static_cast<QDialog&>(dialog).accept();
     }
+    return texts;
+}
 
-    QStringList ButtonTexts(const QList<QAbstractButton*>& buttons) {
-        QStringList texts;
-        for (const QAbstractButton* button : buttons) {
-            texts << button->text();
-        }
-        return texts;
+int PrintCaptions(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TFichePrincipale window;
+    std::fputs(CaptionsOf(window).join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return 0;
+}
+
+constexpr char kUncreatableFile[] = "/nonexistent-ferlune-folder/liste.csv";
+// The error box's text for it, up to the system's reason, which the C library gives in the
+// locale's language.
+constexpr char kUncreatableFileMessage[] =
+    "Impossible de créer le fichier \"/nonexistent-ferlune-folder/liste.csv\"";
+
+// An export into a folder that does not exist, through the real save dialog and error box.
+int PrintQtTexts(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TFichePrincipale window;
+    QStringList texts;
+    AnswerNextModal<QFileDialog>(&window, [&texts](QFileDialog& dialog) {
+        texts << QtTextsOf(dialog);
+        ChooseFile(dialog, QString::fromLatin1(kUncreatableFile));
+    });
+    AnswerNextModal<QMessageBox>(&window, [&texts](QMessageBox& box) {
+        texts << box.text().left(QString::fromUtf8(kUncreatableFileMessage).size())
+              << ButtonTexts(box.buttons());
+        box.close();
+    });
+    window.ExporterenCSV1->trigger();
+    const std::unique_ptr<QMenu> editMenu(window.EFiltre->createStandardContextMenu());
+    texts << MenuTexts(*editMenu);
+    std::fputs(texts.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+    return 0;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Restores the application's wake-up hook however the test leaves.
+struct TWakeHookRestorer {
+    ~TWakeHookRestorer() {
+        SetWakeWindowThread([](TThread* thread) { Application().WakeWindowThread(thread); });
     }
-
-    // Of the child named `name`: a label's text, else a button box's buttons, else the tool tip.
-    QStringList ChildTexts(const QWidget& parent, const char* name) {
-        const auto* child = parent.findChild<QWidget*>(QLatin1String(name));
-        if (child == nullptr) {
-            return {QStringLiteral("<no %1>").arg(QLatin1String(name))};
-        }
-        if (const auto* label = qobject_cast<const QLabel*>(child)) {
-            return {label->text()};
-        }
-        if (const auto* buttons = qobject_cast<const QDialogButtonBox*>(child)) {
-            return ButtonTexts(buttons->buttons());
-        }
-        return {child->toolTip()};
-    }
-
-    // The save dialog's labels, tool tips and buttons, then the columns of its detailed file list.
-    QStringList QtTextsOf(const QFileDialog& dialog) {
-        QStringList texts;
-        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel", "backButton",
-                                 "forwardButton", "toParentButton", "newFolderButton",
-                                 "listModeButton", "detailModeButton", "buttonBox"}) {
-            texts << ChildTexts(dialog, name);
-        }
-        const auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        for (int column = 0; files != nullptr && column < files->model()->columnCount(); ++column) {
-            texts << files->model()->headerData(column, Qt::Horizontal).toString();
-        }
-        return texts;
-    }
-
-    QStringList MenuTexts(const QMenu& menu) {
-        QStringList texts;
-        for (const QAction* action : menu.actions()) {
-            if (!action->isSeparator()) {
-                texts << action->text();
-            }
-        }
-        return texts;
-    }
-
-    int PrintCaptions(int argc, char** argv) {
-        TApplication application(argc, argv);
-        TFichePrincipale window;
-        std::fputs(CaptionsOf(window).join(QLatin1Char('\n')).toUtf8().constData(), stdout);
-        return 0;
-    }
-
-    constexpr char kUncreatableFile[] = "/nonexistent-ferlune-folder/liste.csv";
-    // The error box's text for it, up to the system's reason, which the C library gives in the
-    // locale's language.
-    constexpr char kUncreatableFileMessage[] =
-        "Impossible de créer le fichier \"/nonexistent-ferlune-folder/liste.csv\"";
-
-    // An export into a folder that does not exist, through the real save dialog and error box.
-    int PrintQtTexts(int argc, char** argv) {
-        TApplication application(argc, argv);
-        TFichePrincipale window;
-        QStringList texts;
-        AnswerNextModal<QFileDialog>(&window, [&texts](QFileDialog& dialog) {
-            texts << QtTextsOf(dialog);
-            ChooseFile(dialog, QString::fromLatin1(kUncreatableFile));
-        });
-        AnswerNextModal<QMessageBox>(&window, [&texts](QMessageBox& box) {
-            texts << box.text().left(QString::fromUtf8(kUncreatableFileMessage).size())
-                  << ButtonTexts(box.buttons());
-            box.close();
-        });
-        window.ExporterenCSV1->trigger();
-        const std::unique_ptr<QMenu> editMenu(window.EFiltre->createStandardContextMenu());
-        texts << MenuTexts(*editMenu);
-        std::fputs(texts.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
-        return 0;
-    }
-
-    QByteArray ReadFile(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    // Restores the application's wake-up hook however the test leaves.
-    struct TWakeHookRestorer {
-        ~TWakeHookRestorer() {
-            SetWakeWindowThread([](TThread* thread) { Application().WakeWindowThread(thread); });
-        }
-    };
+};
 
 }  // namespace
 
@@ -461,26 +462,14 @@ class TstMainWindow : public QObject {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QByteArray>("last");  // the description of the last reply sent
         QTest::addColumn<QStringList>("rows");
-        const QString cisco = QStringLiteral("Cisco IOS Software, C2960");
-        const QString printer = QStringLiteral("Imprimante étage 2.bureau\r\nB");
-        QTest::newRow("no filter")
-            << "" << QByteArray("fin")
-            << QStringList{"127.0.0.2||" + cisco,   "127.0.0.4||Linux routeur",
-                           "127.0.0.6||" + printer, "127.0.0.8||",
-                           "127.0.0.2||" + cisco,   "127.0.0.9||fin"};
-        QTest::newRow("spaces and controls only")
-            << " \t\r\n " << QByteArray("fin")
-            << QStringList{"127.0.0.2||" + cisco,   "127.0.0.4||Linux routeur",
-                           "127.0.0.6||" + printer, "127.0.0.8||",
-                           "127.0.0.2||" + cisco,   "127.0.0.9||fin"};
-        QTest::newRow("anywhere, any case of a to z, trimmed")
-            << "  ios " << QByteArray("fin ios")
-            << QStringList{"127.0.0.2||" + cisco, "127.0.0.2||" + cisco, "127.0.0.9||fin ios"};
-        QTest::newRow("accents are not folded, octets decode")
-            << "ÉTAGE" << QByteArray("\xC9TAGE") << QStringList{"127.0.0.9||ÉTAGE"};
-        QTest::newRow("inner space counts")
-            << "e 2" << QByteArray("fin e 2")
-            << QStringList{"127.0.0.6||" + printer, "127.0.0.9||fin e 2"};
+        for (const TReplyFilterCase& c : kReplyFilterCases) {
+            QStringList rows;
+            for (const std::u16string& row : c.Rows) {
+                rows << QString::fromStdU16String(row);
+            }
+            QTest::newRow(c.Name) << QString::fromStdU16String(c.Filter)
+                                  << QByteArray::fromStdString(c.Last) << rows;
+        }
     }
     void repliesBecomeRows() {
         QFETCH(QString, filter);
@@ -488,27 +477,10 @@ class TstMainWindow : public QObject {
         QFETCH(QStringList, rows);
         FWindow->EFiltre->setText(filter);
 
-        TMySNMPInfo noBinding("merlak", 0);
-        noBinding.PDUType = 0xA2;
-        TMySNMPInfo noSuchName("merlak", 0);
-        noSuchName.PDUType = 0xA2;
-        noSuchName.ErrorStatus = 2;
-        noSuchName.MIBAdd("1.3.6.1.2.1.1.1.0", "", 0x05);
-        const std::pair<const char*, std::string> replies[] = {
-            {"127.0.0.2", SysDescrResponse("Cisco IOS Software, C2960")},
-            {"127.0.0.3", ""},
-            {"127.0.0.4", SysDescrResponse("Linux routeur")},
-            {"127.0.0.5", "no SNMP message"},
-            {"127.0.0.6", SysDescrResponse("Imprimante \xE9tage 2\x1F"
-                                           "bureau\r\nB")},
-            {"127.0.0.7", noBinding.EncodeBuf()},
-            {"127.0.0.8", noSuchName.EncodeBuf()},
-            {"127.0.0.2", SysDescrResponse("Cisco IOS Software, C2960")},
-            {"127.0.0.9", SysDescrResponse(last.toStdString())},
-        };
+        const std::vector<TFilterReply> replies = FilterReplies(last.toStdString());
         const std::uint16_t port = EndpointPort(*FWindow);
-        for (const auto& [address, datagram] : replies) {
-            TTestAgent(address).SendTo(port, datagram);
+        for (const TFilterReply& reply : replies) {
+            TTestAgent(reply.Address).SendTo(port, reply.Datagram);
         }
         QTRY_VERIFY_WITH_TIMEOUT(Addresses().endsWith(QStringLiteral("127.0.0.9")), kWaitMs);
         QCOMPARE(Dump(*FWindow->ListItems), rows);

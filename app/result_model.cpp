@@ -27,15 +27,7 @@ QVariant TResultModel::data(const QModelIndex& index, int role) const {
         role != Qt::DisplayRole) {
         return {};
     }
-    const TResultRow& row = FRows[static_cast<std::size_t>(index.row())];
-    switch (index.column()) {
-        case ColAddress:
-            return row.Address;
-        case ColMac:
-            return row.Mac;
-        default:
-            return row.Description;
-    }
+    return CellText(FRows[static_cast<std::size_t>(index.row())], index.column());
 }
 
 QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int role) const {

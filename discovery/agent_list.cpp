@@ -8,17 +8,6 @@
 #include "discovery/row_compare.h"
 #include "discovery/utf8.h"
 
-const std::u16string& TAgentList::CellText(const TAgentRow& row, int column) {
-    switch (column) {
-        case ColAddress:
-            return row.Address;
-        case ColMac:
-            return row.Mac;
-        default:
-            return row.Description;
-    }
-}
-
 void TAgentList::Append(TAgentRow row) {
     FRows.push_back(std::move(row));
 }

@@ -13,15 +13,13 @@
 // sorts by itself: rows stay in insertion order until a sort is asked, once.
 class TAgentList {
   public:
+    // The columns in the order of CellText.
     enum TColumn { ColAddress, ColMac, ColDescription, ColumnCount };
 
     // Negative, zero or positive as the first row sorts before, level with or after the second.
     using TRowComparison = std::function<int(const TAgentRow&, const TAgentRow&)>;
     // The window's conversion of its text to the code page's octets, without a byte-order mark.
     using TTextToOctets = std::string (*)(std::u16string_view text);
-
-    // The text that column `column` shows for `row`.
-    static const std::u16string& CellText(const TAgentRow& row, int column);
 
     const std::vector<TAgentRow>& Rows() const { return FRows; }
     void Append(TAgentRow row);

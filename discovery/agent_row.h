@@ -16,6 +16,20 @@ struct TAgentRow {
     bool operator==(const TAgentRow&) const = default;
 };
 
+// The text that column `column` (address, MAC text, description) shows for `row`: a TAgentRow
+// or a window's own row of the same three fields.
+template <typename TRow>
+const auto& CellText(const TRow& row, int column) {
+    switch (column) {
+        case 0:
+            return row.Address;
+        case 1:
+            return row.Mac;
+        default:
+            return row.Description;
+    }
+}
+
 // The separator of the MAC text that the list shows.
 inline constexpr char kListMacSeparator = '-';
 

@@ -1,10 +1,7 @@
-# The window's services: code page, MAC lookup and locale over Qt's types, and the system's image
-# addresses.
+# The window's services: code page and locale over Qt's types, and the system's image addresses.
 # Included by app/CMakeLists.txt, which adds APP_SERVICE_SOURCES to ferlune_app and links
 # APP_SERVICE_LIBRARIES.
-set(APP_SERVICE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup.cpp)
+set(APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp)
 # What the system provides: its code page, the start of a program's image.
 if(WIN32)
   list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_windows.cpp

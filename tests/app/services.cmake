@@ -1,4 +1,4 @@
-# Tests of the window's services (pure functions over Qt Core, the kernel's tables and files).
+# Tests of the window's services (pure functions over Qt Core and files).
 # Included by tests/app/CMakeLists.txt.
 
 # Prints GetLocaleText of the abbreviated language name, for runs under a chosen environment.
@@ -9,9 +9,7 @@ ferlune_warnings(locale_text_probe)
 add_executable(app_services_test
     ${CMAKE_CURRENT_LIST_DIR}/code_page_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/csv_export_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/locale_text_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mac_lookup_network_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/locale_text_test.cpp)
 target_link_libraries(app_services_test PRIVATE ferlune_app GTest::gtest_main)
 target_compile_definitions(app_services_test
     PRIVATE LOCALE_TEXT_PROBE="$<TARGET_FILE:locale_text_probe>")

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "app/mac_lookup.h"
+#include "discovery/mac_address.h"
 
 namespace {
 
@@ -211,10 +211,9 @@ class MacLookupNetwork : public ::testing::Test {
         }
     }
 
-    static QString LookUp(const char* ip, QChar separator = QLatin1Char('-')) {
-        QString mac = QStringLiteral("<namespace not joined>");
-        RunInNamespace(NamespaceName("m"),
-                       [&] { mac = GetMACFromIP(QString::fromLatin1(ip), separator); });
+    static std::string LookUp(const char* ip, char separator = '-') {
+        std::string mac = "<namespace not joined>";
+        RunInNamespace(NamespaceName("m"), [&] { mac = GetMACFromIP(ip, separator); });
         return mac;
     }
 
@@ -230,28 +229,28 @@ TEST_F(MacLookupNetwork, ResolvesAnUnknownNeighbourThenAnswersFromTheTable) {
     TDiscardListener peer(NamespaceName("p"));
     ASSERT_TRUE(peer.IsOpen());
 
-    EXPECT_EQ(LookUp("198.18.0.2"), QStringLiteral("02-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(LookUp("198.18.0.2"), "02-1A-2B-3C-4D-5E");
     EXPECT_EQ(peer.Next(kArrivalWait), "198.18.0.1, 0 octets");  // what made the kernel ask
 
-    EXPECT_EQ(LookUp("198.18.0.2", QLatin1Char(':')), QStringLiteral("02:1A:2B:3C:4D:5E"));
+    EXPECT_EQ(LookUp("198.18.0.2", ':'), "02:1A:2B:3C:4D:5E");
     EXPECT_EQ(peer.Next(kSilenceWait), "");  // known now: nothing sent
 }
 
 TEST_F(MacLookupNetwork, PermanentEntryAnswersAtOnce) {
-    EXPECT_EQ(LookUp("198.18.0.50"), QStringLiteral("02-00-5E-00-00-50"));
+    EXPECT_EQ(LookUp("198.18.0.50"), "02-00-5E-00-00-50");
 }
 
 TEST_F(MacLookupNetwork, EmptyWhenNoHostAnswers) {
-    EXPECT_EQ(LookUp("198.18.0.77"), QString());
+    EXPECT_EQ(LookUp("198.18.0.77"), "");
 }
 
 TEST_F(MacLookupNetwork, EmptyBehindARouterWhileTheRouterItselfResolves) {
     TDiscardListener far(NamespaceName("f"));
     ASSERT_TRUE(far.IsOpen());
 
-    EXPECT_EQ(LookUp("198.18.2.2"), QString());
+    EXPECT_EQ(LookUp("198.18.2.2"), "");
     EXPECT_EQ(far.Next(kSilenceWait), "");
-    EXPECT_EQ(LookUp("198.18.1.2"), QStringLiteral("02-00-5E-01-01-02"));
+    EXPECT_EQ(LookUp("198.18.1.2"), "02-00-5E-01-01-02");
 
     // The far host is reachable, so the silence above was the lookup's own choice.
     RunInNamespace(NamespaceName("m"), [] {
@@ -272,10 +271,10 @@ TEST_F(MacLookupNetwork, EmptyWithoutSendingForNonUnicastAndNoArpAddresses) {
     const std::string before = TransmittedPackets("m2");
     ASSERT_FALSE(before.empty());
 
-    EXPECT_EQ(LookUp("198.18.0.1"), QString());    // own address, on loopback
-    EXPECT_EQ(LookUp("198.18.0.255"), QString());  // the link's broadcast
-    EXPECT_EQ(LookUp("224.0.0.1"), QString());     // all hosts of the link
-    EXPECT_EQ(LookUp("198.18.3.2"), QString());    // device without ARP
+    EXPECT_EQ(LookUp("198.18.0.1"), "");    // own address, on loopback
+    EXPECT_EQ(LookUp("198.18.0.255"), "");  // the link's broadcast
+    EXPECT_EQ(LookUp("224.0.0.1"), "");     // all hosts of the link
+    EXPECT_EQ(LookUp("198.18.3.2"), "");    // device without ARP
     EXPECT_EQ(TransmittedPackets("m2"), before);
     EXPECT_EQ(peer.Next(kSilenceWait), "");
 }

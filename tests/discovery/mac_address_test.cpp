@@ -1,4 +1,4 @@
-#include "app/mac_lookup.h"
+#include "discovery/mac_address.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(MacLookup, FormatsSixGroupsOfTwoUpperCaseDigits) {
         {{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, " - ", "00 - 1A - 2B - 3C - 4D - 5E"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatMAC(c.octets, QString::fromLatin1(c.separator)).toStdString(), c.expected);
+        EXPECT_EQ(FormatMAC(c.octets, c.separator), c.expected);
     }
 }
 
@@ -25,7 +25,7 @@ TEST(MacLookup, FormatsSixGroupsOfTwoUpperCaseDigits) {
 // limited broadcast) or lie on the loopback device, which has no link-layer address.
 TEST(MacLookup, EmptyForTextsThatAreNoNeighbour) {
     for (const char* ip : {"::1", "abc", "", "127.0.0.1", "255.255.255.255"}) {
-        EXPECT_EQ(GetMACFromIP(QString::fromLatin1(ip), QLatin1Char('-')), QString()) << ip;
+        EXPECT_EQ(GetMACFromIP(ip, '-'), "") << ip;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 
+#include "discovery/window_messages.h"
 #include "transport/handover.h"
 
 namespace {
@@ -38,17 +39,6 @@ class TOwnWindow : public QObject {
   private:
     std::function<void()> FOnWake;
 };
-
-std::string InnermostMessage(const std::exception& e) {
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& inner) {
-        return InnermostMessage(inner);
-    } catch (...) {
-        // A nested object that is no std::exception carries no message; the outer one speaks.
-    }
-    return e.what();
-}
 
 // Drawn at each size rather than scaled from one.
 QIcon ApplicationIcon() {
@@ -107,7 +97,7 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-    FErrorPresenter(FTitle, ErrorBoxText(e));
+    FErrorPresenter(FTitle, QString::fromStdString(ErrorBoxText(e)));
 }
 
 void TApplication::SetErrorPresenter(TErrorPresenter presenter) {
@@ -143,12 +133,4 @@ QString ApplicationTitle(const QString& executablePath) {
         return stem;
     }
     return stem.left(1) + stem.mid(1).toLower();
-}
-
-QString ErrorBoxText(const std::exception& e) {
-    QString text = QString::fromStdString(InnermostMessage(e));
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
-        text.append(QLatin1Char('.'));
-    }
-    return text;
 }

@@ -64,7 +64,3 @@ TApplication& Application();
 // The executable's file name without its folder, cut at its first ".", every letter after the
 // first in lower case: "/usr/bin/ferlune" gives "ferlune", "/opt/FERLUNE.Bin" gives "Ferlune".
 QString ApplicationTitle(const QString& executablePath);
-
-// The error box's text: the message of the innermost nested exception, with "." added when its
-// last character has a code above that of ".".
-QString ErrorBoxText(const std::exception& e);

@@ -25,17 +25,16 @@
 #include "app/widgets/adv_edit.h"
 #include "app/widgets/adv_glow_button.h"
 #include "app/widgets/adv_popup_menu.h"
+#include "discovery/agent_detection.h"
 #include "discovery/agent_row.h"
 #include "discovery/csv_file.h"
 #include "discovery/discovery_request.h"
 #include "snmp/snmp_info.h"
 #include "transport/socket_handle.h"
-#include "transport/text_encoding.h"
 #include "transport/udp_server.h"
 
 namespace {
 
-constexpr char kWindowCaption[] = ":: Ferlune :: V1.0";
 constexpr QSize kClientSize(911, 286);
 constexpr char kWindowFontFamily[] = "Tahoma";
 constexpr int kWindowFontPoints = 8;
@@ -53,26 +52,12 @@ constexpr int kMacColumnWidth = 125;
 // costs far more than listing it: the list is repainted at most once per interval instead.
 constexpr int kListRepaintIntervalMs = 16;
 
-constexpr char kInitialBroadcast[] = "255.255.255.255";
 constexpr char kDetectPicture[] = ":/ferlune/detect.png";
 constexpr char kExportPicture[] = ":/ferlune/export.png";
 
 constexpr char kEndpointName[] = "IdUDPServer";
 
-constexpr char kExportExtension[] = "csv";
-constexpr char kExportProposedName[] = "SNMP";
-
 static_assert(std::tuple_size_v<TColumnCaptions> == TResultModel::ColumnCount);
-
-// The message buffer as text of one character per octet, each character's code the octet's value.
-std::u16string OctetsAsText(const std::string& octets) {
-    std::u16string text;
-    text.reserve(octets.size());
-    for (const char octet : octets) {
-        text.push_back(static_cast<unsigned char>(octet));
-    }
-    return text;
-}
 
 void FillWithHighlight(QWidget& widget) {
     QPalette palette = widget.palette();
@@ -232,14 +217,8 @@ void TFichePrincipale::KeepDetectButtonAnchored() {
 }
 
 void TFichePrincipale::btnDetecterClick() {
-    const std::string request =
-        EncodeDiscoveryRequest(*SNMPInfo, TextToOctets(EBroadcast->text()).toStdString());
-    IdUDPServer->SetBroadcastEnabled(true);
-    IdUDPServer->Send(EBroadcast->text().toStdString(), kAgentPort, OctetsAsText(request),
-                      Get8BitEncoding(true));
-    // Only after the send: when it fails the earlier rows stay. No reply can be listed before this
-    // handler returns, so the list holds replies to this request and later ones only.
-    ListItems->Clear();
+    DetectAgents(*SNMPInfo, *IdUDPServer, EBroadcast->text().toStdU16String(), WindowTextToOctets,
+                 [this] { ListItems->Clear(); });
 }
 
 void TFichePrincipale::IdUDPServerUDPRead(TIdUDPListenerThread&, const TIdBytes& AData,

@@ -1,13 +1,11 @@
-# The window's services: code page and locale over Qt's types, and the system's image addresses.
+# The window's services: code page and locale over Qt's types.
 # Included by app/CMakeLists.txt, which adds APP_SERVICE_SOURCES to ferlune_app and links
 # APP_SERVICE_LIBRARIES.
 set(APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/locale_text.cpp)
-# What the system provides: its code page, the start of a program's image.
+# What the system provides: its code page.
 if(WIN32)
-  list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_windows.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/image_address_windows.cpp)
+  list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_windows.cpp)
 else()
-  list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_unix.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/image_address_unix.cpp)
+  list(APPEND APP_SERVICE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/code_page_unix.cpp)
 endif()
 set(APP_SERVICE_LIBRARIES ferlune_discovery)

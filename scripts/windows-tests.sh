@@ -5,12 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Wine makes its prefix (the toolchain file's) on first use, which takes longer than listing a
-# test program's tests may: it is made first, and its server awaited.
+# test program's tests may: it is made first, and its server awaited. Its window system is the
+# null driver: windows work, without a display.
 inside='
 ip link set lo up
 export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
+    wineserver --wait
+fi
+if ! grep -q "^\"Graphics\"=\"null\"" "$WINEPREFIX/user.reg"; then
+    wine reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f >/dev/null
     wineserver --wait
 fi
 exec ctest --preset windows "$@"'

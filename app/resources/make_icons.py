@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Ferlune's pictures as PNG files, standard library only.
+"""Draws Ferlune's pictures as PNG files and Windows icon files, standard library only.
 
 Each picture is a list of layers in a 0..1 square: a shape (coverage test) and a colour, painted
 back to front with several samples per pixel, so that every size is drawn from the same shapes
@@ -25,6 +25,41 @@ def png(path, size, pixels):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
+
+
+def ico(path, images):
+    """A Windows icon file of (size, pixels) images: 32-bit bitmaps, and PNG for 256 pixels."""
+    entries = []
+    for size, pixels in images:
+        if size >= 256:
+            png(path + ".tmp", size, pixels)
+            with open(path + ".tmp", "rb") as f:
+                data = f.read()
+            os.remove(path + ".tmp")
+        else:
+            rows = [bytes(pixels[y * size * 4:(y + 1) * size * 4]) for y in range(size)]
+            bgra = b"".join(
+                bytes(b for i in range(size) for b in (row[4 * i + 2], row[4 * i + 1], row[4 * i], row[4 * i + 3]))
+                for row in reversed(rows))
+            stride = ((size + 31) // 32) * 4
+            mask = bytearray()
+            for row in reversed(rows):
+                line = bytearray(stride)
+                for i in range(size):
+                    if row[4 * i + 3] == 0:
+                        line[i // 8] |= 0x80 >> (i % 8)
+                mask += line
+            header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(bgra) + len(mask), 0, 0, 0, 0)
+            data = header + bgra + bytes(mask)
+        entries.append((size, data))
+    offset = 6 + 16 * len(entries)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, len(entries)))
+        for size, data in entries:
+            f.write(struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset))
+            offset += len(data)
+        for _, data in entries:
+            f.write(data)
 
 
 def render(layers, size):
@@ -188,9 +223,12 @@ def main():
     for name, picture in (("detect", detect_picture()), ("export", export_picture())):
         png(os.path.join(HERE, name + ".png"), 16, render(picture, 16))
         png(os.path.join(HERE, name + "@2x.png"), 32, render(picture, 32))
+        ico(os.path.join(HERE, name + ".ico"), [(size, render(picture, size)) for size in (16, 32)])
     icon = application_icon()
-    for size in (16, 22, 24, 32, 48, 64, 128, 256):
-        png(os.path.join(HERE, "ferlune-%d.png" % size), size, render(icon, size))
+    images = [(size, render(icon, size)) for size in (16, 22, 24, 32, 48, 64, 128, 256)]
+    for size, pixels in images:
+        png(os.path.join(HERE, "ferlune-%d.png" % size), size, pixels)
+    ico(os.path.join(HERE, "ferlune.ico"), images)
 
 
 if __name__ == "__main__":

@@ -1,30 +1,16 @@
-#include <dlfcn.h>
-
 #include <QDialog>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 #include "app/application.h"
-#include "app/startup_error.h"
 #include "transport/exception.h"
 #include "transport/handover.h"
 
-// Outside any namespace, so that its demangled name is the plain class name.
-class ETestStartupFailure : public EException {
-  public:
-    using EException::EException;
-};
-
 namespace {
-
-[[gnu::noinline]] void FailToStart() {
-    throw ETestStartupFailure("Le socket ne peut pas être lié");
-}
 
 struct TShownError {
     QString Title;
@@ -82,42 +68,6 @@ class TstApplication : public QObject {
         QCOMPARE(ApplicationTitle(path), title);
     }
 
-    void errorBoxTextAddsAFullStop_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("letter") << "Erreur d'écriture dans le flux"
-                                << "Erreur d'écriture dans le flux.";
-        QTest::newRow("full stop") << "Le réseau est inaccessible."
-                                   << "Le réseau est inaccessible.";
-        QTest::newRow("below full stop") << "Échec !"
-                                         << "Échec !";
-        QTest::newRow("hyphen, 0x2D") << "valeur -"
-                                      << "valeur -";
-        QTest::newRow("slash, 0x2F") << "dossier /"
-                                     << "dossier /.";
-        QTest::newRow("accent") << "é"
-                                << "é.";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void errorBoxTextAddsAFullStop() {
-        QFETCH(QString, message);
-        QFETCH(QString, text);
-        QCOMPARE(ErrorBoxText(EException(message.toStdString())), text);
-    }
-
-    void errorBoxShowsTheInnermostMessage() {
-        try {
-            try {
-                throw EException("Fichier introuvable");
-            } catch (...) {
-                std::throw_with_nested(std::runtime_error("outer"));
-            }
-        } catch (const std::exception& e) {
-            QCOMPARE(ErrorBoxText(e), QStringLiteral("Fichier introuvable."));
-        }
-    }
-
     void guardShowsTheErrorBoxAndLetsGo() {
         bool ranAfter = false;
         Application().Guard([] { throw EException("Erreur d'écriture dans le flux"); });
@@ -126,48 +76,6 @@ class TstApplication : public QObject {
         QCOMPARE(FShown.size(), std::size_t{1});
         QCOMPARE(FShown[0].Title, QStringLiteral("tst_application"));
         QCOMPARE(FShown[0].Text, QStringLiteral("Erreur d'écriture dans le flux."));
-    }
-
-    void startupErrorText_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("no full stop")
-            << "Impossible de lier le socket"
-            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
-               "Impossible de lier le socket.\r\n";
-        QTest::newRow("full stop")
-            << "Déjà lié."
-            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
-               "Déjà lié.\r\n";
-        QTest::newRow("empty")
-            << ""
-            << "Exception EIdCouldNotBindSocket dans le module ferlune en 00000000004A3F10.\r\n"
-               "\r\n";
-    }
-    void startupErrorText() {
-        QFETCH(QString, message);
-        QFETCH(QString, text);
-        QCOMPARE(StartupErrorText(QStringLiteral("EIdCouldNotBindSocket"),
-                                  QStringLiteral("ferlune"), 0x4A3F10, message),
-                 text);
-    }
-
-    void startupErrorNamesClassModuleAndRaiseSite() {
-        try {
-            FailToStart();
-            QFAIL("FailToStart did not raise");
-        } catch (const ETestStartupFailure& e) {
-            Dl_info image{};
-            QVERIFY(dladdr(e.RaiseAddress(), &image) != 0);
-            const auto offset = reinterpret_cast<std::uintptr_t>(e.RaiseAddress()) -
-                                reinterpret_cast<std::uintptr_t>(image.dli_fbase);
-            QCOMPARE(
-                StartupErrorText(e),
-                QStringLiteral("Exception %1 dans le module tst_application en %2.\r\n"
-                               "Le socket ne peut pas être lié.\r\n")
-                    .arg(QStringLiteral("ETestStartupFailure"),
-                         QStringLiteral("%1").arg(offset, 16, 16, QLatin1Char('0')).toUpper()));
-        }
     }
 
     // The wake-up: the hand-over runs inside a modal dialog's own loop.

@@ -38,8 +38,10 @@
 #include "tests/app/model_dump.h"
 #include "tests/app/private_network.h"
 #include "tests/app/test_agent.h"
+#include "tests/discovery/export_table.h"
 #include "tests/discovery/header_sort_table.h"
 #include "tests/discovery/reply_filter_table.h"
+#include "tests/discovery/window_caption_table.h"
 #include "transport/handover.h"
 #include "transport/socket_handle.h"
 #include "transport/udp_server.h"
@@ -297,16 +299,10 @@ class TstMainWindow : public QObject {
     void captionsFollowTheLocale() {
         QFETCH(QString, locale);
         QFETCH(bool, french);
-        const QStringList same = {":: Ferlune :: V1.0", "255.255.255.255", ""};
-        const QStringList expected =
-            (french ? QStringList{"Broadcast IP : ", "Filtre (Début) : ", "Détecter", "Adresse IP",
-                                  "Adresse MAC (IP ARP)", "Description", "Exporter la liste en CSV",
-                                  "Export texte de la liste",
-                                  "Fichier CSV|*.CSV|Fichier texte |*.TXT|Tous les fichiers |*.*"}
-                    : QStringList{"IP Broadcast : ", "Filter (Start) : ", "Detect", "IP address",
-                                  "MAC address (IP ARP)", "Description", "Export the list into CSV",
-                                  "List text export", "CSV File|*.CSV|Text file |*.TXT|All |*.*"}) +
-            same;
+        QStringList expected;
+        for (const char* text : french ? kFrenchWindowTexts : kEnglishWindowTexts) {
+            expected << QString::fromUtf8(text);
+        }
 
         ExpectChildPrints(locale, kPrintCaptions, expected);
     }
@@ -535,11 +531,10 @@ class TstMainWindow : public QObject {
                 existing.write("older and longer contents than the export") > 0);
         existing.close();
         TResultModel& rows = *FWindow->ListItems;
-        rows.Append({"10.0.0.9", "00-1A-2B-3C-4D-5E", "Cisco IOS Software"});
-        rows.Append({"10.0.0.10", "", "Imprimante étage 2"});
-        rows.Append({"192.168.1.20", "0A-0B-0C-0D-0E-0F", "a;b \"c\""});
-        rows.Append({"192.168.1.100", "", "Ω ā €"});
-        rows.Append({"10.0.0.11", "", "=HYPERLINK(\"http://x\";\"y\")"});
+        for (const THeaderSortRow& row : kExportRows) {
+            rows.Append({QString::fromUtf16(row.Address), QString::fromUtf16(row.Mac),
+                         QString::fromUtf16(row.Description)});
+        }
         ClickHeader(0);
         const QStringList shown = Dump(rows);
 
@@ -563,14 +558,7 @@ class TstMainWindow : public QObject {
                               "Fichier CSV (*.CSV)", "csv", "replace", "SNMP"}));
         QVERIFY(FShown.isEmpty());
 
-        const char expected[] =
-            "\"Adresse IP\";\"Adresse MAC (IP ARP)\";Description\r\n"  // header, captions
-            "\"10.0.0.10\";\"\";Imprimante \xE9tage 2\r\n"             // sorted by address
-            "\"10.0.0.11\";\"\";\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"\r\n"  // as text
-            "\"10.0.0.9\";\"00-1A-2B-3C-4D-5E\";Cisco IOS Software\r\n"
-            "\"192.168.1.100\";\"\";? a \x80\r\n"  // best fit, default char
-            "\"192.168.1.20\";\"0A-0B-0C-0D-0E-0F\";\"a;b \"\"c\"\"\"\r\n";  // kept whole
-        QCOMPARE(ReadFile(path), QByteArray(expected));
+        QCOMPARE(ReadFile(path), QByteArray(kExportedBytes));
         QCOMPARE(Dump(rows), shown);
     }
 

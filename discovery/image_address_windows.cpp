@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/image_address.h"
+#include "discovery/image_address.h"
 
 std::uintptr_t ImageRelativeAddress(const void* address) {
     HMODULE image = nullptr;

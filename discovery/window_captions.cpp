@@ -1,4 +1,4 @@
-#include "app/captions.h"
+#include "discovery/window_captions.h"
 
 const TWindowCaptions kFrenchCaptions = {
     .BroadcastLabel = "Broadcast IP : ",

@@ -18,8 +18,9 @@ packages=(
     # benchmarks beside other discovery tools
     onesixtyone nmap braa
     # Windows build: cross compiler with std::thread, Wine to run its tests and the locales it
-    # takes from the environment, the package's manual as text
-    g++-mingw-w64-x86-64-posix wine wine64 locales groff-base
+    # takes from the environment, the package's manual as text, and the keyboard and mouse that
+    # work its window on the virtual display
+    g++-mingw-w64-x86-64-posix wine wine64 locales groff-base xdotool
 )
 
 missing=()

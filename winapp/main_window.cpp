@@ -1,5 +1,7 @@
 #include "winapp/main_window.h"
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -21,6 +23,7 @@
 #include "transport/socket_handle.h"
 #include "transport/udp_server.h"
 #include "winapp/application.h"
+#include "winapp/control_ids.h"
 #include "winapp/panel.h"
 #include "winapp/resource_ids.h"
 #include "winapp/save_dialog.h"
@@ -43,8 +46,6 @@ constexpr RECT kDetectButton{835, 1, 835 + 75, 1 + 31};
 constexpr int kDetectButtonRightGap = kClientSize.cx - kDetectButton.right;
 constexpr int kColumnWidths[] = {100, 125};
 constexpr int kPictureSize = 16;
-
-enum TControlId { idBroadcast = 100, idFilter, idDetect, idList, idExport };
 
 constexpr char kEndpointName[] = "IdUDPServer";
 

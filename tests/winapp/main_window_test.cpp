@@ -3,9 +3,10 @@
 // the Qt window passes too, and the order of closing.
 #include "winapp/main_window.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <atomic>
 #include <chrono>

@@ -18,7 +18,7 @@ bench: deps
 	cmake --build --preset bench
 	@scripts/bench.sh
 
-# ferlune-scan for Windows, zipped: build/windows-package/ferlune-scan-VERSION-windows-x64.zip
+# Ferlune for Windows, zipped: build/windows-package/ferlune-VERSION-windows-x64.zip
 windows-package: deps
 	cmake --preset windows
 	cmake --build --preset windows

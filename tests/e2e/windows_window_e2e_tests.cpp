@@ -186,7 +186,7 @@ class WindowsWindow {
             fields >> name >> place.left >> place.top >> place.width >> place.height;
             places_[name] = place;
         }
-        return places_.size() == 7;
+        return places_.size() == 8;
     }
 
     // A click in the middle of a control (its name in the probe's places).
@@ -378,27 +378,43 @@ class VirtualDisplay {
     std::unique_ptr<BackgroundProgram> server_;
 };
 
-// Wine's one server for the run, in the manager's namespace, ended by its process id with SIGINT,
-// on which it ends every program it serves before itself. The prefix, made on first use, runs
-// every program in a virtual desktop.
+// Wine's servers, in the manager's namespace, each ended by its process id with SIGINT, on which
+// it ends every program it serves before itself. The prefix runs every program in a virtual
+// desktop of kDesktopSize.
 class WineDesktop {
   public:
     WineDesktop() {
-        // Made before the server starts, which needs its folder.
+        // A new prefix is made before any server starts, which needs its folder.
         if (!std::filesystem::exists(std::string(kWinePrefix) + "/system.reg")) {
             TestNetwork::run(
                 inManager("C", {"sh", "-c", "wineboot --init >/dev/null 2>&1; wineserver --wait"}));
         }
+        // Wine's desktop takes its kind and size when the first program starts it, and that
+        // may be the program that sets them: they are set under a server of their own, which
+        // ends with that desktop.
+        startServer();
+        wine(
+            "reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f && "
+            "wine reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d " +
+            std::string(kDesktopSize) + " /f");
+        // The run's server.
+        startServer();
+        wine("reg query 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default | grep -q " +
+             std::string(kDesktopSize));
+    }
+
+  private:
+    void startServer() {
+        server_.reset();
         server_ = std::make_unique<BackgroundProgram>(
             inManager("C", {"wineserver", "--foreground", "--persistent=60"}), "/dev/null", SIGINT);
-        const std::string desktop =
-            std::string(
-                "wine reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f "
-                "&& wine reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default "
-                "/d ") +
-            kDesktopSize + " /f";
-        const int status = TestNetwork::run(
-            inManager("C", {"sh", "-c", "(" + desktop + ") </dev/null >/dev/null 2>&1"}));
+    }
+
+    // Runs a shell command line that starts with a Wine program, under the server just started,
+    // which stops at once when another server holds the prefix.
+    void wine(const std::string& commandLine) const {
+        const int status = TestNetwork::run(inManager(
+            "C", {"sh", "-c", "{ wine " + commandLine + "; } </dev/null >/dev/null 2>&1"}));
         if (status != 0 || server_->finished()) {
             throw std::runtime_error("Wine did not start in the manager's namespace (" +
                                      std::to_string(status) + "): is another server using " +
@@ -406,7 +422,6 @@ class WineDesktop {
         }
     }
 
-  private:
     std::unique_ptr<BackgroundProgram> server_;
 };
 

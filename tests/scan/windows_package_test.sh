@@ -1,19 +1,21 @@
 #!/bin/sh
-# The Windows package as cmake --install makes it: one folder holding the program, its manual as
-# text for Windows and a README, both with Windows' line ends, and the vendor listings; the
-# program runs from there under Wine.
-#   windows_package_test.sh BUILD_FOLDER  (WINEPREFIX and WINEDEBUG set by ctest)
+# The Windows package as cmake --install makes it: one folder holding the window and the scanner,
+# which need no DLL but the system's, the scanner's manual as text for Windows and a README, both
+# with Windows' line ends, and the vendor listings; the scanner runs from there under Wine.
+#   windows_package_test.sh BUILD_FOLDER OBJDUMP  (WINEPREFIX and WINEDEBUG set by ctest)
 set -eu
 build=$1
+objdump=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-cmake --install "$build" --prefix "$folder/ferlune-scan" >/dev/null
-cd "$folder/ferlune-scan"
+cmake --install "$build" --prefix "$folder/ferlune" >/dev/null
+cd "$folder/ferlune"
 
 expected="README.txt
 ferlune-scan.exe
 ferlune-scan.txt
+ferlune.exe
 ieee-data/mam.csv
 ieee-data/oui.csv
 ieee-data/oui36.csv"
@@ -22,6 +24,19 @@ if [ "$found" != "$expected" ]; then
     printf 'The package holds:\n%s\ninstead of:\n%s\n' "$found" "$expected" >&2
     exit 1
 fi
+
+# Both programs run from the folder alone: every DLL they import is one of Windows' own.
+system_dlls="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll iphlpapi.dll kernel32.dll msvcrt.dll
+shell32.dll user32.dll ws2_32.dll"
+for program in ferlune.exe ferlune-scan.exe; do
+    for dll in $("$objdump" -p "$program" | sed -n 's/^\tDLL Name: //p' |
+        tr 'A-Z' 'a-z'); do
+        case " $(echo $system_dlls) " in
+            *" $dll "*) ;;
+            *) echo "$program needs $dll, which Windows does not have" >&2; exit 1 ;;
+        esac
+    done
+done
 
 # The manual is plain text, without the formatter's bold and underlining.
 grep -q '^SYNOPSIS' ferlune-scan.txt

@@ -3,8 +3,9 @@
 // its list shows. Prints UTF-8 lines; exits 1 when no such window is shown.
 //
 //   window_probe texts    the two labels, the button and the three column captions
-//   window_probe places   "name left top width height" of the broadcast box, the filter box, the
-//                         detect button, the list and its three column headers, in pixels of the
+//   window_probe places   "name left top width height" of the window with its frame, the
+//                         broadcast box, the filter box, the detect button, the list and its
+//                         three column headers, in pixels of the
 //                         screen, which in Wine's virtual desktop are those of the X display
 //   window_probe rows     per row: address, MAC text and description separated by tabs, with
 //                         "\\", "\r", "\n" and "\t" written as such
@@ -147,6 +148,7 @@ void PrintPlaces(const TWindowParts& parts) {
         const wchar_t* Name;
         HWND Control;
     } controls[] = {
+        {L"window", parts.Window},
         {L"broadcast", ::GetDlgItem(parts.Panel, idBroadcast)},
         {L"filter", ::GetDlgItem(parts.Panel, idFilter)},
         {L"detect", ::GetDlgItem(parts.Panel, idDetect)},

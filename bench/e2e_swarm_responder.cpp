@@ -47,8 +47,8 @@ constexpr std::uint8_t kOctetString = 0x04;
 constexpr std::uint8_t kObjectId = 0x06;
 constexpr std::uint8_t kSequence = 0x30;
 constexpr std::uint8_t kTimeTicks = 0x43;
-constexpr std::uint8_t kGetRequest = 0xA0;
-constexpr std::uint8_t kGetResponse = 0xA2;
+constexpr std::uint8_t kGetRequestPdu = 0xA0;
+constexpr std::uint8_t kGetResponsePdu = 0xA2;
 constexpr std::uint8_t kLongLength = 0x80;
 // Two length octets at most: no datagram reaches 65,536 octets.
 constexpr std::size_t kLargestLengthOctets = 2;
@@ -136,7 +136,7 @@ std::optional<Request> readRequest(View datagram) {
     View fields = *message;
     const auto version = take(fields, kInteger);
     const auto community = take(fields, kOctetString);
-    auto pdu = take(fields, kGetRequest);
+    auto pdu = take(fields, kGetRequestPdu);
     if (!version || !community || !pdu) {
         return std::nullopt;
     }
@@ -160,7 +160,7 @@ Octets reply(const Request& request, std::string_view description) {
                              : item(kOctetString, Octets(description.begin(), description.end()));
     const Octets binding = item(kSequence, concat({item(kObjectId, request.name), value}));
     const Octets pdu =
-        item(kGetResponse, concat({item(kInteger, request.requestId), item(kInteger, {0}),
+        item(kGetResponsePdu, concat({item(kInteger, request.requestId), item(kInteger, {0}),
                                    item(kInteger, {0}), item(kSequence, binding)}));
     return item(kSequence, concat({item(kInteger, request.version),
                                    item(kOctetString, request.community), pdu}));

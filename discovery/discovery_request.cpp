@@ -7,7 +7,7 @@ std::string EncodeDiscoveryRequest(TMySNMPInfo& record, const std::string& host,
     record.Clear(community, "", 0);
     record.Host = host;
     record.Version = version;
-    record.PDUType = kGetRequest;
+    record.PDUType = kGetRequestPdu;
     record.MIBAdd(kSysDescrOid, "", kOctetString);
     return record.EncodeBuf();
 }

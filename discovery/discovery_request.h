@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "snmp/pdu_types.h"
+
 class TMySNMPInfo;
 
 // The discovery request: an SNMP version 1 GetRequest for sysDescr, read community "merlak",
@@ -10,8 +12,6 @@ class TMySNMPInfo;
 inline constexpr char kReadCommunity[] = "merlak";
 inline constexpr std::uint16_t kAgentPort = 161;
 inline constexpr char kSysDescrOid[] = "1.3.6.1.2.1.1.1.0";
-inline constexpr std::int32_t kGetRequest = 0xA0;
-inline constexpr std::int32_t kGetResponse = 0xA2;
 inline constexpr std::int32_t kOctetString = 0x04;
 inline constexpr std::int32_t kSnmpVersion1 = 0;
 

@@ -1,6 +1,7 @@
 #include "scan/scan_reply.h"
 
 #include "discovery/discovery_request.h"
+#include "snmp/pdu_types.h"
 #include "snmp/v3_discovery.h"
 
 namespace {
@@ -13,7 +14,7 @@ TScanReply ReadScanReply(TMySNMPInfo& record, std::string_view datagram) {
     TScanReply reply;
     const TV3Report report = DecodeV3Report(datagram);
     if (report.Valid) {
-        if (report.PDUType == kReportPduType) {
+        if (report.PDUType == kReportPdu) {
             reply.Kind = TScanReply::TKind::Report;
             reply.MsgID = report.MsgID;
             reply.EngineID = report.EngineID;
@@ -23,7 +24,7 @@ TScanReply ReadScanReply(TMySNMPInfo& record, std::string_view datagram) {
         return reply;
     }
     reply.Description = ReadAgentDescription(record, datagram);
-    if (record.PDUType != kGetResponse || record.Version >= kSnmpVersion3) {
+    if (record.PDUType != kGetResponsePdu || record.Version >= kSnmpVersion3) {
         return reply;
     }
     reply.Kind = TScanReply::TKind::Response;

@@ -2,6 +2,7 @@
 
 #include "discovery/discovery_request.h"
 #include "scan/agent_record.h"
+#include "snmp/pdu_types.h"
 #include "snmp/snmp_info.h"
 #include "snmp/v3_discovery.h"
 
@@ -57,7 +58,7 @@ TScanRequest DetailsRequest(std::uint32_t address, const std::string& community,
     request.Id = requestID;
     TMySNMPInfo record(community, kAgentPort);
     record.Version = version;
-    record.PDUType = kGetRequest;
+    record.PDUType = kGetRequestPdu;
     record.ID = requestID;
     for (const std::string& oid : oids) {
         record.MIBAdd(oid, "", kNullType);

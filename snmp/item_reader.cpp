@@ -55,6 +55,7 @@ std::string ContentText(std::uint8_t tag, std::string_view content) {
         case kCounterTag:
         case kGaugeTag:
         case kTimeTicksTag:
+        case kCounter64Tag:
             return UnsignedText(content);
         case kIpAddressTag:
             return DottedOctetsText(content);

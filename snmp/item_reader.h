@@ -17,11 +17,12 @@ inline constexpr std::int32_t kCounterTag = 0x41;
 inline constexpr std::int32_t kGaugeTag = 0x42;
 inline constexpr std::int32_t kTimeTicksTag = 0x43;
 inline constexpr std::int32_t kOpaqueTag = 0x44;
+inline constexpr std::int32_t kCounter64Tag = 0x46;
 
 // Returns the text of the item at `position` (counted from 1), sets `type` to its tag and moves the
 // position past it:
-// - INTEGER: signed decimal of the low 32 bits; Counter, Gauge, TimeTicks: unsigned decimal
-//   (64-bit accumulator); IpAddress: each octet in decimal joined by "."; OBJECT IDENTIFIER:
+// - INTEGER: signed decimal of the low 32 bits; Counter, Gauge, TimeTicks, Counter64: unsigned
+//   decimal of the low 64 bits; IpAddress: each octet in decimal joined by "."; OBJECT IDENTIFIER:
 //   BerToOidText; NULL: empty; every other primitive: the content octets.
 // - A constructed item (tag bit 0x20) gives "$" and the tag in two upper-case hexadecimal digits,
 //   and leaves the position at its content, so the next call reads the first item inside it.

@@ -10,6 +10,7 @@
 #include "snmp/list_error.h"
 #include "snmp/octet_cursor.h"
 #include "snmp/oid.h"
+#include "snmp/pdu_types.h"
 #include "snmp/parse_integer.h"
 #include "snmp/varbind.h"
 
@@ -238,7 +239,7 @@ void TMySNMPInfo::DecodeBuf(std::string_view buffer) {
 bool TMySNMPInfo::DecodeTrap() {
     TOctetCursor cursor(Buffer, kLengthPosition);
     const std::int64_t end = DecodeHeader(cursor);
-    PDUType = ItemInteger(LocateItem(cursor), kTrapPduType);
+    PDUType = ItemInteger(LocateItem(cursor), kTrapPdu);
     Enterprise = ItemText(LocateItem(cursor));
     Host = ItemText(LocateItem(cursor));
     GenTrap = ItemInteger(LocateItem(cursor), 0);

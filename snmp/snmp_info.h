@@ -15,9 +15,6 @@
 class TBerWriter;
 class TOctetCursor;
 
-// The PDU tag of a version 1 Trap, the type assumed when a trap's PDU item is missing.
-inline constexpr std::int32_t kTrapPduType = 0xA4;
-
 // One binding's value: its text and the type code it is encoded with (0: none given, treated as
 // OCTET STRING). A decoded value also keeps its item's content octets as received, which the text
 // of a number, an address or an identifier does not show; encoding ignores them.

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::int32_t kSnmpV3 = 3;
 constexpr std::int32_t kUserBasedSecurity = 3;
-constexpr std::int32_t kGetRequestPduType = 0xA0;
 // The largest UDP payload over IPv4: the largest message the probe's sender can take.
 constexpr std::int32_t kLargestMessage = 65507;
 // No authentication, no privacy, a Report wanted.
@@ -163,7 +162,7 @@ void DecodeScopedPdu(TItemCursor& message, TV3Report& report) {
     report.ContextEngineID = scoped.Content(kOctetStringTag);
     scoped.Content(kOctetStringTag);
     report.PDUType = scoped.NextTag();
-    TItemCursor pdu = scoped.Enter(kReportPduType);
+    TItemCursor pdu = scoped.Enter(kReportPdu);
     report.RequestID = pdu.Integer();
     pdu.Integer();  // error status
     pdu.Integer();  // error index
@@ -188,7 +187,7 @@ std::string EncodeV3DiscoveryProbe(std::int32_t msgID, std::int32_t requestID) {
                                             kSequenceTag);
     const std::string request =
         EncodeItem(Integer(requestID) + Integer(0) + Integer(0) + EncodeItem({}, kSequenceTag),
-                   kGetRequestPduType);
+                   kGetRequestPdu);
     // Empty context engine ID and context name.
     const std::string scopedPdu =
         EncodeItem(OctetString({}) + OctetString({}) + request, kSequenceTag);
@@ -208,7 +207,7 @@ TV3Report DecodeV3Report(std::string_view message) {
     DecodeSecurity(whole, report);
     DecodeScopedPdu(whole, report);
     if (failed || report.Version != kSnmpV3 || report.SecurityModel != kUserBasedSecurity ||
-        report.PDUType != kReportPduType) {
+        report.PDUType != kReportPdu) {
         return {};
     }
     report.Valid = true;

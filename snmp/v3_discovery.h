@@ -10,10 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "snmp/pdu_types.h"
 #include "snmp/snmp_info.h"
-
-// The PDU tag of a Report.
-inline constexpr std::int32_t kReportPduType = 0xA8;
 
 // The probe, 60 octets. `msgID` and `requestID` are 0 to 2147483647.
 std::string EncodeV3DiscoveryProbe(std::int32_t msgID, std::int32_t requestID);

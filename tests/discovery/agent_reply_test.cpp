@@ -11,7 +11,7 @@ namespace {
 // A GetResponse for sysDescr whose value is `description`, as an agent sends it.
 std::string Response(const std::string& description) {
     TMySNMPInfo agent(kReadCommunity, kAgentPort);
-    agent.PDUType = kGetResponse;
+    agent.PDUType = kGetResponsePdu;
     agent.MIBAdd(kSysDescrOid, description, kOctetString);
     return agent.EncodeBuf();
 }
@@ -81,7 +81,7 @@ TEST(AgentReply, OctetsAsReceivedWhateverTheValuesType) {
     TMySNMPInfo record(kReadCommunity, kAgentPort);
     for (const TCase& c : cases) {
         TMySNMPInfo agent(kReadCommunity, kAgentPort);
-        agent.PDUType = kGetResponse;
+        agent.PDUType = kGetResponsePdu;
         agent.MIBAdd(kSysDescrOid, c.Value, c.Type);
         const auto reply = ReadAgentDescription(record, agent.EncodeBuf());
         ASSERT_TRUE(reply.has_value()) << c.Name;
@@ -92,7 +92,7 @@ TEST(AgentReply, OctetsAsReceivedWhateverTheValuesType) {
 
 TEST(AgentReply, MessagesWithoutBindingListNoAgent) {
     TMySNMPInfo empty(kReadCommunity, kAgentPort);
-    empty.PDUType = kGetResponse;
+    empty.PDUType = kGetResponsePdu;
     const std::string noBinding = empty.EncodeBuf();
     const std::string full = Response("Linux");
     TMySNMPInfo record(kReadCommunity, kAgentPort);

@@ -121,7 +121,7 @@ TEST(EngineDiscovery, FindsAnAgentThatKnowsNoCommunityNorUser) {
     ASSERT_TRUE(report.Valid);
     EXPECT_EQ(report.MsgID, 4242);
     EXPECT_EQ(report.RequestID, 777);
-    EXPECT_EQ(report.PDUType, kReportPduType);
+    EXPECT_EQ(report.PDUType, kReportPdu);
     EXPECT_EQ(report.FirstOID, kUnknownEngineIDs);
     EXPECT_EQ(report.FirstValue.TypeCode, kCounterTag);
     EXPECT_GE(report.EngineBoots, 1);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An answer to the engine-discovery probe is a Report, or nothing at all.
     const TV3Report report = DecodeV3Report(octets);
-    Require(report.Valid == (report.PDUType == kReportPduType));
+    Require(report.Valid == (report.PDUType == kReportPdu));
 
     // The same octets as text.
     ParseInteger(octets, 0);

@@ -8,6 +8,7 @@
 #include "snmp/ber.h"
 #include "snmp/item_reader.h"
 #include "snmp/oid.h"
+#include "snmp/pdu_types.h"
 #include "snmp/snmp_info.h"
 #include "tests/snmp/octets.h"
 
@@ -88,7 +89,7 @@ constexpr std::size_t kTrapOuterLength = 1;
 
 void FillTrap(TMySNMPInfo& record) {
     record.Clear("public", "192.168.1.20", 162);
-    record.PDUType = kTrapPduType;
+    record.PDUType = kTrapPdu;
     record.Enterprise = "1.3.6.1.4.1.8072";
     record.GenTrap = 6;
     record.SpecTrap = 17;
@@ -343,7 +344,7 @@ TEST(DecodeTrap, ReadsTheTrapHeldInBuffer) {
     record.Buffer = kTrap;
     EXPECT_TRUE(record.DecodeTrap());
     EXPECT_EQ(record.Community(), "public");
-    EXPECT_EQ(record.PDUType, kTrapPduType);
+    EXPECT_EQ(record.PDUType, kTrapPdu);
     EXPECT_EQ(record.Enterprise, "1.3.6.1.4.1.8072");
     EXPECT_EQ(record.Host, "192.168.1.20");
     EXPECT_EQ(record.GenTrap, 6);
@@ -372,7 +373,7 @@ TEST(DecodeTrap, MissingItemsGiveZerosAndTheTrapPduType) {
         0x04, 0x00,        // community ""
     });
     EXPECT_TRUE(record.DecodeTrap());
-    EXPECT_EQ(record.PDUType, kTrapPduType);
+    EXPECT_EQ(record.PDUType, kTrapPdu);
     EXPECT_EQ(record.Enterprise, "");
     EXPECT_EQ(record.Host, "");
     EXPECT_EQ(record.GenTrap, 0);
@@ -428,7 +429,7 @@ TEST(EncodeTrap, OctetsThatOutgrowTheirTextAreWrittenInFull) {
     const std::string arcs = OidTextToBer(name);
     ASSERT_EQ(arcs.size(), 60 * 5U);
     TTestRecord record("", 0);
-    record.PDUType = kTrapPduType;
+    record.PDUType = kTrapPdu;
     record.Enterprise = name;
     record.Host = "-1.-1.-1.-1";
     record.GenTrap = 0;
@@ -447,7 +448,7 @@ TEST(EncodeTrap, OctetsThatOutgrowTheirTextAreWrittenInFull) {
                             zero + zero + EncodeItem(EncodeSignedInt(0), kTimeTicksTag) +
                             EncodeItem(varbinds, kSequenceTag);
     EXPECT_EQ(Hex(record.Buffer),
-              Hex(EncodeItem(zero + EncodeItem("", kOctetStringTag) + EncodeItem(pdu, kTrapPduType),
+              Hex(EncodeItem(zero + EncodeItem("", kOctetStringTag) + EncodeItem(pdu, kTrapPdu),
                              kSequenceTag)));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snmp/item_reader.h"
+#include "snmp/pdu_types.h"
 #include "snmp/snmp_info.h"
 #include "tests/snmp/netsnmp_sandbox.h"
 #include "tests/snmp/octets.h"
@@ -327,7 +328,7 @@ TEST_F(NetSnmpInterop, DecodesTheLibrarysTrap) {
     record.Buffer = Build(trap.get(), "public");
     EXPECT_TRUE(record.DecodeTrap());
     EXPECT_EQ(record.Community(), "public");
-    EXPECT_EQ(record.PDUType, kTrapPduType);
+    EXPECT_EQ(record.PDUType, kTrapPdu);
     EXPECT_EQ(record.Enterprise, OidText(kEnterprise));
     EXPECT_EQ(record.Host, "192.168.1.20");
     EXPECT_EQ(record.GenTrap, 6);
@@ -341,7 +342,7 @@ TEST_F(NetSnmpInterop, DecodesTheLibrarysTrap) {
 
 TEST_F(NetSnmpInterop, TheLibraryParsesTheCodecsTrap) {
     TTrapRecord record("public", 162);
-    record.PDUType = kTrapPduType;
+    record.PDUType = kTrapPdu;
     record.Enterprise = OidText(kEnterprise);
     record.Host = "192.168.1.20";
     record.GenTrap = 6;

@@ -94,7 +94,7 @@ TEST(V3DiscoveryProbe, CarriesItsIdentifiers) {
         std::string probe = EncodeV3DiscoveryProbe(id, 2147483647 - id);
         const std::size_t pduTag = probe.find(static_cast<char>(0xA0));
         ASSERT_NE(pduTag, std::string::npos);
-        probe[pduTag] = static_cast<char>(kReportPduType);
+        probe[pduTag] = static_cast<char>(kReportPdu);
         const TV3Report report = DecodeV3Report(probe);
         SCOPED_TRACE(Hex(probe));
         EXPECT_TRUE(report.Valid);
@@ -117,7 +117,7 @@ TEST(V3Report, DecodesAnAgentsAnswer) {
     EXPECT_EQ(report.EngineTime, 1);
     EXPECT_EQ(report.UserName, "");
     EXPECT_EQ(Hex(report.ContextEngineID), Hex(kEngineID));
-    EXPECT_EQ(report.PDUType, kReportPduType);
+    EXPECT_EQ(report.PDUType, kReportPdu);
     EXPECT_EQ(report.RequestID, 777);
     EXPECT_EQ(report.FirstOID, kUnknownEngineIDs);
     EXPECT_EQ(report.FirstValue.Text, "1");

@@ -5,13 +5,14 @@
 
 #include "discovery/mac_address.h"
 #include "scan/termination_signals.h"
-#include "transport/platform_socket.h"
 
 namespace {
 
 constexpr char kMacSeparator = '-';
 
 }  // namespace
+
+TNeighbourLookups::TNeighbourLookups(TResolve resolve) : FResolve(std::move(resolve)) {}
 
 TNeighbourLookups::~TNeighbourLookups() {
     {
@@ -80,7 +81,7 @@ void TNeighbourLookups::Work() {
 }
 
 TNeighbourLookups::TFound TNeighbourLookups::Look(std::uint32_t address) {
-    const TNeighbourLookup lookup = ResolveNeighbour(htonl(address));
+    const TNeighbourLookup lookup = FResolve(address);
     const std::optional<TMacAddress>& mac = lookup.Mac;
     TFound found{address, {}, {}, lookup.Failure};
     if (mac) {

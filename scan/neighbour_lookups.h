@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "discovery/neighbour_table.h"
 #include "discovery/vendor_registry.h"
 
 // The MAC address and vendor of each agent, looked up on worker threads so that the scan loop
@@ -24,8 +26,10 @@ class TNeighbourLookups {
         std::string Failure;        // the system's reason when it failed the lookup
     };
     static constexpr std::size_t kLookupWorkers = 32;
+    // The system's lookup of an address (host byte order), or a test's.
+    using TResolve = std::function<TNeighbourLookup(std::uint32_t address)>;
 
-    TNeighbourLookups() = default;
+    explicit TNeighbourLookups(TResolve resolve);
     // Drops the lookups not started and waits for those running.
     ~TNeighbourLookups();
     TNeighbourLookups(const TNeighbourLookups&) = delete;
@@ -44,6 +48,7 @@ class TNeighbourLookups {
     void Work();
     TFound Look(std::uint32_t address);
 
+    const TResolve FResolve;
     TVendorRegistry FVendors;
     std::mutex FVendorsLock;  // the registry reads its listings on first use
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "scan/agent_record.h"
+#include "scan/datagram_port.h"
+#include "scan/neighbour_lookups.h"
+#include "scan/scan_clock.h"
 
 // What one scan asks, and of whom.
 struct TScanPlan {
@@ -28,7 +31,7 @@ struct TScanPlan {
     std::vector<TLocalLink> Links;  // each gets its own limited broadcast
     int Retries = 1;                // resends of an unanswered unicast request
     int Rate = 1;                   // requests per second at most
-    int WaitMs = 1000;              // listening after the last request
+    int WaitMs = 1000;              // a broadcast's wait, the longest unicast one
 };
 
 // One request as it goes on the wire, for a dry run.
@@ -72,10 +75,24 @@ class TScanEvents {
 // The first requests of the plan, in the order they are sent (before any retry or details).
 std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 
-// Sends the plan's requests at its rate, resends unanswered unicast requests, asks each agent for
-// its details when the plan says so, and listens until WaitMs after the last request. A reply
-// with no binding, malformed, oversize or from an address that was not asked (other than to a
-// broadcast) is ignored. MAC addresses are looked up beside the loop, which goes on listening;
-// the scan's end waits for the lookups still running. Raises the socket layer's error when the
-// sockets cannot be opened.
+// The scan loop over the time, the network and the MAC lookups it is given: the system's, or a
+// test's. Sends the plan's requests at its rate, resends unanswered unicast requests, asks each
+// agent for its details when the plan says so, and ends once every request is answered or its
+// wait is over (TRequestPump). A reply with no binding, malformed, oversize or from an address
+// that was not asked (other than to a broadcast) is ignored. MAC addresses are looked up beside
+// the loop, which goes on listening; the scan's end waits for the lookups still running.
+class TScanEngine {
+  public:
+    TScanEngine(const TScanClock& clock, TDatagramPort& port, TNeighbourLookups::TResolve resolve);
+
+    void Run(const TScanPlan& plan, TScanEvents& events);
+
+  private:
+    const TScanClock& FClock;
+    TDatagramPort& FPort;
+    const TNeighbourLookups::TResolve FResolve;
+};
+
+// A scan over the system's clock, UDP sockets and neighbour table. Raises the socket layer's
+// error when the sockets cannot be opened.
 void RunScan(const TScanPlan& plan, TScanEvents& events);

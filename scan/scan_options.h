@@ -31,7 +31,7 @@ struct TScanOptions {
     bool Details = false;                         // -d/--details
     int Retries = kDefaultRetries;                // --retries N
     int Rate = kDefaultRate;                      // --rate N, requests per second
-    int WaitMs = kDefaultWaitMs;                  // --wait N, milliseconds after the last request
+    int WaitMs = kDefaultWaitMs;                  // --wait N: a broadcast's wait, milliseconds
     std::string Filter;                           // -f/--filter TEXT
     TOutputFormat Format = TOutputFormat::Table;  // --format table|csv|json
     bool DryRun = false;  // --dry-run: print the requests that would be sent, send nothing

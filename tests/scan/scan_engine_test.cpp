@@ -18,7 +18,7 @@
 
 #include "discovery/discovery_request.h"
 #include "scan/record_output.h"
-#include "scan/scan_requests.h"
+#include "scan/address_text.h"
 #include "tests/discovery/scratch_agent.h"
 #include "tests/transport/network_namespace.h"
 #include "tests/transport/raw_socket.h"

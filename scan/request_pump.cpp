@@ -1,0 +1,201 @@
+#include "scan/request_pump.h"
+
+#include <algorithm>
+
+#include "transport/id_exception.h"
+#include "transport/socket_error.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A send the system refused for lack of room (its neighbour table or buffers full): tried again
+// after this pause rather than reported.
+constexpr milliseconds kFullSystemPause{50};
+// The longest run of late sends made at once.
+constexpr milliseconds kLongestCatchUp{10};
+
+bool SystemFull(const EIdSocketError& e) {
+    return e.LastError() == Id_WSAENOBUFS || e.LastError() == Id_WSAEWOULDBLOCK;
+}
+
+}  // namespace
+
+TRequestPump::TRequestPump(const TPumpSettings& settings, const TScanClock& clock,
+                           TDatagramPort& port, TPumpEvents& events)
+    : FSettings(settings),
+      FClock(clock),
+      FPort(port),
+      FEvents(events),
+      FEstimator(settings.Floor, settings.Wait),
+      FSendInterval(std::chrono::duration_cast<TTime::duration>(
+          std::chrono::duration<double>(1.0 / settings.Rate))),
+      FNextSend(clock.Now()) {}
+
+std::size_t TRequestPump::Add(TPumpRequest request) {
+    const std::size_t id = FRequests.size();
+    if (request.Broadcast) {
+        FBroadcasts.push_back(id);
+    } else {
+        ++FLiveByAddress[request.Address];
+    }
+    TEntry entry;
+    entry.Request = std::move(request);
+    FRequests.push_back(std::move(entry));
+    FSendQueue.push_back(id);
+    return id;
+}
+
+// One send every 1 / Rate seconds; the pump catches up with the sends it was late for, but never
+// with more than kLongestCatchUp of them, so that a send that had to wait is not followed by a
+// burst.
+void TRequestPump::Turn() {
+    for (;;) {
+        while (!FSendQueue.empty() && FRequests[FSendQueue.front()].State != TState::Queued) {
+            FSendQueue.pop_front();  // answered while it waited to go again
+        }
+        if (FSendQueue.empty() || FClock.Now() < std::max(FNextSend, FPausedUntil)) {
+            break;
+        }
+        const std::size_t id = FSendQueue.front();
+        FSendQueue.pop_front();
+        Send(id);
+    }
+    while (!FDeadlines.empty() && FDeadlines.top().When <= FClock.Now()) {
+        const TDeadline deadline = FDeadlines.top();
+        FDeadlines.pop();
+        Expire(deadline);
+    }
+}
+
+TRequestPump::TTime TRequestPump::NextEvent() const {
+    TTime next = TTime::max();
+    if (!FSendQueue.empty()) {
+        next = std::max(FNextSend, FPausedUntil);
+    }
+    if (!FDeadlines.empty()) {
+        next = std::min(next, FDeadlines.top().When);
+    }
+    return next;
+}
+
+void TRequestPump::Send(std::size_t id) {
+    TEntry& entry = FRequests[id];
+    const TPumpRequest& request = entry.Request;
+    try {
+        FPort.Send(request.Binding, request.Address, request.Octets);
+    } catch (const EIdSocketError& e) {
+        if (SystemFull(e)) {
+            FPausedUntil = FClock.Now() + kFullSystemPause;
+            FSendQueue.push_front(id);
+            return;
+        }
+        GiveUp(id);
+        FEvents.RequestFailed(id, e.LastError());
+        return;
+    } catch (const EIdPackageSizeTooBig&) {
+        GiveUp(id);
+        FEvents.RequestFailed(id, 0);
+        return;
+    }
+    const TTime now = FClock.Now();
+    ++FSent;
+    ++entry.Attempts;
+    entry.LastSent = now;
+    entry.State = TState::Waited;
+    ++FWaited;
+    FNextSend = std::max(FNextSend + FSendInterval, now - kLongestCatchUp);
+    if (!request.Broadcast && entry.Attempts == 1) {
+        FUnicast[request.Address].push_back(id);
+    }
+    const TTime::duration wait =
+        request.Broadcast ? FSettings.Wait : FEstimator.Timeout(entry.Attempts);
+    FDeadlines.push({now + wait, id, entry.Attempts});
+}
+
+void TRequestPump::Expire(const TDeadline& deadline) {
+    TEntry& entry = FRequests[deadline.Id];
+    if (entry.State != TState::Waited || entry.Attempts != deadline.Attempt) {
+        return;  // answered meanwhile
+    }
+    --FWaited;
+    if (entry.Request.Broadcast) {
+        entry.State = TState::Over;
+    } else if (entry.Attempts <= FSettings.Retries) {
+        entry.State = TState::Queued;
+        FSendQueue.push_back(deadline.Id);
+        return;
+    } else {
+        GiveUp(deadline.Id);
+    }
+    FEvents.WaitOver(deadline.Id);
+}
+
+void TRequestPump::GiveUp(std::size_t id) {
+    TEntry& entry = FRequests[id];
+    entry.State = TState::Over;
+    if (!entry.Request.Broadcast) {
+        const auto live = FLiveByAddress.find(entry.Request.Address);
+        if (--live->second == 0) {
+            FLiveByAddress.erase(live);
+        }
+    }
+}
+
+std::optional<std::size_t> TRequestPump::Find(std::uint32_t from, const std::string& key) const {
+    if (const auto own = FUnicast.find(from); own != FUnicast.end()) {
+        for (const std::size_t id : own->second) {
+            if (FRequests[id].Request.Key == key) {
+                return id;
+            }
+        }
+    }
+    for (const std::size_t id : FBroadcasts) {
+        const TEntry& entry = FRequests[id];
+        if (entry.Attempts > 0 && entry.Request.Key == key && entry.AnsweredBy.count(from) == 0) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+TRequestPump::TTime::duration TRequestPump::RoundTrip(std::size_t id, TTime arrival) const {
+    return arrival - FRequests[id].LastSent;
+}
+
+void TRequestPump::Answered(std::size_t id, std::uint32_t from, TTime arrival) {
+    TEntry& entry = FRequests[id];
+    if (entry.Request.Broadcast) {
+        entry.AnsweredBy.insert(from);
+        return;
+    }
+    if (entry.State == TState::Waited) {
+        --FWaited;
+        // A request sent again could be answered by either copy.
+        if (entry.Attempts == 1) {
+            FEstimator.Measure(arrival - entry.LastSent);
+        }
+    }
+    if (entry.State != TState::Over) {
+        GiveUp(id);
+    }
+    entry.State = TState::Answered;
+    const auto own = FUnicast.find(entry.Request.Address);
+    if (own != FUnicast.end()) {
+        std::erase(own->second, id);
+        if (own->second.empty()) {
+            FUnicast.erase(own);
+        }
+    }
+}
+
+bool TRequestPump::Pending(std::uint32_t address) const {
+    if (FLiveByAddress.count(address) != 0) {
+        return true;
+    }
+    return std::any_of(FBroadcasts.begin(), FBroadcasts.end(), [&](std::size_t id) {
+        const TEntry& entry = FRequests[id];
+        return (entry.State == TState::Queued || entry.State == TState::Waited) &&
+               entry.AnsweredBy.count(address) == 0;
+    });
+}

@@ -1,0 +1,72 @@
+#include "tests/scan/simulated_network.h"
+
+#include "discovery/discovery_request.h"
+#include "snmp/ip_address.h"
+#include "snmp/pdu_types.h"
+#include "snmp/snmp_info.h"
+
+namespace {
+
+constexpr std::uint32_t kHostPart = 0xFF;
+
+bool IsBroadcast(std::uint32_t address) {
+    return address == kLimitedBroadcast || (address & kHostPart) == kHostPart;
+}
+
+}  // namespace
+
+std::string SysDescrAnswer(const std::string& community, std::int32_t version,
+                           std::int32_t requestID, const std::string& description) {
+    TMySNMPInfo record(community, kAgentPort);
+    record.Version = version;
+    record.PDUType = kGetResponsePdu;
+    record.ID = requestID;
+    record.MIBAdd(kSysDescrOid, description, kOctetString);
+    return record.EncodeBuf();
+}
+
+void TSimulatedNetwork::Inject(std::uint32_t from, std::string octets,
+                               std::chrono::milliseconds after) {
+    FInFlight.emplace(FNow + after, TDatagram{from, std::move(octets)});
+}
+
+void TSimulatedNetwork::Send(std::size_t, std::uint32_t address, const std::string& octets) {
+    FSent.push_back({Elapsed(), address});
+    if (IsBroadcast(address)) {
+        for (const auto& [agentAddress, agent] : FAgents) {
+            Answer(agentAddress, agent, octets);
+        }
+    } else if (const auto agent = FAgents.find(address); agent != FAgents.end()) {
+        Answer(address, agent->second, octets);
+    }
+}
+
+void TSimulatedNetwork::Answer(std::uint32_t address, const TAgent& agent,
+                               const std::string& request) {
+    TMySNMPInfo asked(agent.Community, kAgentPort);
+    asked.DecodeBuf(request);
+    if (asked.PDUType != kGetRequestPdu || asked.Community() != agent.Community ||
+        asked.MIBOID.empty() || asked.MIBOID.front() != kSysDescrOid) {
+        return;
+    }
+    Inject(address, SysDescrAnswer(agent.Community, asked.Version, asked.ID, agent.Description),
+           agent.Delay);
+}
+
+std::vector<TDatagramPort::TDatagram> TSimulatedNetwork::Receive(std::chrono::milliseconds wait) {
+    if (FInFlight.empty() || FInFlight.begin()->first > FNow + wait) {
+        FNow += wait;
+        return {};
+    }
+    FNow = std::max(FNow, FInFlight.begin()->first);
+    std::vector<TDatagram> arrived;
+    while (!FInFlight.empty() && FInFlight.begin()->first <= FNow) {
+        arrived.push_back(std::move(FInFlight.begin()->second));
+        FInFlight.erase(FInFlight.begin());
+    }
+    return arrived;
+}
+
+std::chrono::milliseconds TSimulatedNetwork::Elapsed() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(FNow - kStart);
+}

@@ -1,13 +1,12 @@
 #include "discovery/vendor_registry.h"
 
-#include <array>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "discovery/csv_records.h"
+#include "discovery/listing_text.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ constexpr TListing kListings[] = {{"oui36.csv", 9}, {"mam.csv", 7}, {"oui.csv", 
 constexpr int kMacDigits = 12;
 constexpr std::size_t kAssignmentField = 1;
 constexpr std::size_t kNameField = 2;
-constexpr std::string_view kBlanks = " \t";
 
 // The digit count keeps a 28-bit prefix apart from a 24-bit one of the same value.
 std::uint64_t PrefixKey(std::uint64_t prefix, int digits) {
@@ -45,25 +43,6 @@ std::optional<std::uint64_t> HexValue(std::string_view digits) {
         value = (value << 4) | static_cast<std::uint64_t>(digit);
     }
     return value;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-// The whole file, or the empty text when it cannot be read.
-std::string FileText(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    std::string text;
-    std::array<char, 65536> chunk{};
-    while (stream.read(chunk.data(), chunk.size()) || stream.gcount() > 0) {
-        text.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
-    }
-    return text;
 }
 
 }  // namespace
@@ -108,7 +87,7 @@ void TVendorRegistry::LoadListing(const std::filesystem::path& file, int digits)
             continue;
         }
         const std::optional<std::uint64_t> prefix = HexValue(fields[kAssignmentField]);
-        const std::string_view name = Trimmed(fields[kNameField]);
+        const std::string_view name = WithoutBlanks(fields[kNameField]);
         if (prefix && !name.empty()) {
             FNames.emplace(PrefixKey(*prefix, digits), name);
         }

@@ -9,11 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "discovery/data_files.h"
 #include "discovery/neighbour_table.h"
-
-// Where the listings are: the folder of Debian's ieee-data package; on Windows the folder
-// "ieee-data" beside the program, where its package puts them.
-std::filesystem::path IeeeDataFolder();
 
 class TVendorRegistry {
   public:

@@ -14,6 +14,9 @@ struct TAgentRecord {
     std::string Ip;             // dotted decimal
     std::string Mac;            // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
     std::string Vendor;         // the MAC's registered organisation; empty when unknown
+    // The organisation of the enterprise number in its sysObjectID, else in its engine ID;
+    // empty when unknown.
+    std::string Enterprise;
     std::optional<TAgentDescription> Description;  // from the first sysDescr answer
     std::set<std::string> Versions;                // "1", "2c", "3": those that answered
     std::string Community;                         // the first community that was answered
@@ -26,3 +29,7 @@ struct TAgentRecord {
 
 // The names of the version-1 and version-2c wire values.
 std::string VersionName(std::int32_t wireVersion);
+
+// The enterprise number that names the agent's maker: its sysObjectID's (a detail), else its
+// engine ID's; none when it has neither.
+std::optional<std::uint32_t> EnterpriseNumber(const TAgentRecord& agent);

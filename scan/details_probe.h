@@ -10,9 +10,10 @@ struct TDetailObject {
     const char* Oid;
     const char* Field;
 };
+inline constexpr char kSysObjectIdField[] = "sys_object_id";
 inline constexpr TDetailObject kDetailObjects[] = {
-    {"1.3.6.1.2.1.1.2.0", "sys_object_id"}, {"1.3.6.1.2.1.1.3.0", "sys_up_time"},
-    {"1.3.6.1.2.1.1.4.0", "sys_contact"},   {"1.3.6.1.2.1.1.5.0", "sys_name"},
+    {"1.3.6.1.2.1.1.2.0", kSysObjectIdField}, {"1.3.6.1.2.1.1.3.0", "sys_up_time"},
+    {"1.3.6.1.2.1.1.4.0", "sys_contact"},     {"1.3.6.1.2.1.1.5.0", "sys_name"},
     {"1.3.6.1.2.1.1.6.0", "sys_location"},
 };
 // Their identifiers, in that order.

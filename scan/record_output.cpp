@@ -90,6 +90,9 @@ std::string JsonLine(const TAgentRecord& agent) {
     if (!agent.Vendor.empty()) {
         line["vendor"] = agent.Vendor;
     }
+    if (!agent.Enterprise.empty()) {
+        line["enterprise"] = agent.Enterprise;
+    }
     if (agent.Description) {
         line["description"] = DescriptionUtf8(agent);
         line["description_hex"] = LowerHex(agent.Description->Octets);
@@ -111,26 +114,40 @@ std::string JsonLine(const TAgentRecord& agent) {
 
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
     const TColumnCaptions& captions = french ? kFrenchColumnCaptions : kEnglishColumnCaptions;
-    std::vector<std::array<std::string, 4>> lines;
-    lines.push_back({captions[0], captions[1], ScanTexts(french).VendorCaption, captions[2]});
+    const bool enterprises = std::any_of(
+        agents.begin(), agents.end(), [](const auto& agent) { return !agent.Enterprise.empty(); });
+    // The makers' column only when it names one.
+    const auto line = [enterprises](std::string ip, std::string mac, std::string vendor,
+                                    std::string enterprise, std::string description) {
+        std::vector<std::string> columns{std::move(ip), std::move(mac), std::move(vendor)};
+        if (enterprises) {
+            columns.push_back(std::move(enterprise));
+        }
+        columns.push_back(std::move(description));
+        return columns;
+    };
+    std::vector<std::vector<std::string>> lines;
+    lines.push_back(line(captions[0], captions[1], ScanTexts(french).VendorCaption,
+                         ScanTexts(french).EnterpriseCaption, captions[2]));
     for (const TAgentRecord& agent : agents) {
-        lines.push_back({agent.Ip, agent.Mac, TerminalText(agent.Vendor),
-                         TerminalText(DescriptionUtf8(agent))});
+        lines.push_back(line(agent.Ip, agent.Mac, TerminalText(agent.Vendor),
+                             TerminalText(agent.Enterprise), TerminalText(DescriptionUtf8(agent))));
     }
-    std::array<std::size_t, 3> widths{};
-    for (const auto& line : lines) {
+    // Every column but the last is padded to its widest text.
+    std::vector<std::size_t> widths(lines.front().size() - 1);
+    for (const auto& columns : lines) {
         for (std::size_t column = 0; column < widths.size(); ++column) {
-            widths[column] = std::max(widths[column], Width(line[column]));
+            widths[column] = std::max(widths[column], Width(columns[column]));
         }
     }
     std::string text;
-    for (const auto& line : lines) {
+    for (const auto& columns : lines) {
         std::string row;
         for (std::size_t column = 0; column < widths.size(); ++column) {
-            row +=
-                line[column] + std::string(widths[column] - Width(line[column]), ' ') + kColumnGap;
+            row += columns[column] + std::string(widths[column] - Width(columns[column]), ' ') +
+                   kColumnGap;
         }
-        row += line[3];
+        row += columns.back();
         row.erase(row.find_last_not_of(' ') + 1);
         text += row + '\n';
     }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "discovery/discovery_request.h"
+#include "discovery/enterprise_registry.h"
 #include "discovery/neighbour_table.h"
 #include "scan/address_text.h"
 #include "scan/engine_probe.h"
@@ -69,6 +70,10 @@ class TScanner : private TPumpEvents, private TProbeContext {
           FLookups(std::move(resolve)) {
         for (std::unique_ptr<TProbe>& probe : FirstProbes(plan, FNextID)) {
             Ask(std::move(probe));
+        }
+        // Read before the first answer is waited for, so that no round trip counts its reading.
+        if (plan.Details || plan.V3) {
+            FEnterprises.Load();
         }
     }
 
@@ -197,6 +202,9 @@ class TScanner : private TPumpEvents, private TProbeContext {
             }
             agent.Record.Mac = found.Mac;
             agent.Record.Vendor = found.Vendor;
+            if (const auto enterprise = EnterpriseNumber(agent.Record)) {
+                agent.Record.Enterprise = FEnterprises.Name(*enterprise);
+            }
             agent.Stage = TStage::Reported;
             FEvents.AgentKnown(agent.Record);
         }
@@ -227,6 +235,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
     TTime FStart;
     TTime FLastProgress;
     TNeighbourLookups FLookups;
+    TEnterpriseRegistry FEnterprises;
     bool FMacLookupFailed = false;  // reported once a scan
 };
 

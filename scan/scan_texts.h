@@ -25,6 +25,7 @@ struct TScanTexts {
     const char* OutputFailed;       // nothing
     const char* MacLookupFailed;    // the system's reason
     const char* VendorCaption;      // the table's column of MAC vendors
+    const char* EnterpriseCaption;  // the table's column of the makers that SNMP names
     const char* SendFailed;         // the first address, the system's words for the cause
     const char* RequestTooLong;     // the first address
     const char* NetworkFailed;      // the system's words for the cause

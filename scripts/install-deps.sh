@@ -8,8 +8,9 @@ packages=(
     build-essential cmake ninja-build pkgconf clang libclang-rt-14-dev
     # libraries
     qt6-base-dev libgl-dev libmnl-dev
-    # the scanner's options and JSON (header-only), and the MAC vendors' registries
-    libcli11-dev nlohmann-json3-dev ieee-data
+    # the scanner's options and JSON (header-only), the MAC vendors' registries and the IANA
+    # enterprise numbers that name the makers of agents
+    libcli11-dev nlohmann-json3-dev ieee-data libwireshark-data
     # Qt's own dialogs and buttons in French, for French users
     qt6-translations-l10n
     # tests and benchmarks

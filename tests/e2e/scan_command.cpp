@@ -15,6 +15,7 @@ namespace {
 const std::set<std::string> kRecordFields{"ip",
                                           "mac",
                                           "vendor",
+                                          "enterprise",
                                           "description",
                                           "description_hex",
                                           "versions",

@@ -510,8 +510,10 @@ TEST(ScanDetails, matchWhatSnmpgetReadsOfTheSameAgents) {
         }
         const json& record = found->second;
         expectRecordOf(agent, record, probesOf({}));
-        // netlab.sh names each agent's system after the agent.
+        // netlab.sh names each agent's system after the agent; net-snmp's agent names its maker
+        // by its enterprise number in sysObjectID, 8072.
         EXPECT_EQ(record.value("sys_name", ""), agent.name);
+        EXPECT_EQ(record.value("enterprise", ""), "net-snmp");
         for (const auto& [field, oid] : kStillDetails) {
             EXPECT_EQ(record.value(field, ""), snmpget(agent, oid, state)) << field;
         }

@@ -15,10 +15,12 @@ TEST(JsonLine, KnownFieldsOnlyInTheirOrder) {
         DescribedAgent(0xC612000B, "198.18.0.11", "Imprimante du caf\xE9\r\n\"A\"");
     agent.Mac = "00-00-0C-00-00-07";
     agent.Vendor = "Cisco Systems, Inc";
+    agent.Enterprise = "ciscoSystems";
     agent.Details["sys_name"] = "imprimante";
     agent.RttMs = 1.23456;
     EXPECT_EQ(JsonLine(agent),
               R"({"ip":"198.18.0.11","mac":"00-00-0C-00-00-07","vendor":"Cisco Systems, Inc",)"
+              R"("enterprise":"ciscoSystems",)"
               R"("description":"Imprimante du café\r\n\"A\"",)"
               R"("description_hex":"496d7072696d616e746520647520636166e90d0a224122",)"
               R"("versions":["1"],"community":"merlak","sys_name":"imprimante","rtt_ms":1.235})");
@@ -84,6 +86,17 @@ TEST(TableText, AlignedByCharactersOneAgentALine) {
     EXPECT_EQ(TableText({}, true).substr(0, 11), "Adresse IP ");
 }
 
+// The makers that SNMP names get a column of their own, only when one is named.
+TEST(TableText, AnEnterpriseColumnWhenAnAgentHasOne) {
+    TAgentRecord routed = DescribedAgent(0xC612010B, "198.18.1.11", "Routed agent");
+    routed.Enterprise = "net-snmp";
+    const TAgentRecord other = DescribedAgent(0xC612010C, "198.18.1.12", "Second");
+    EXPECT_EQ(TableText({routed, other}, true),
+              "Adresse IP   Adresse MAC (IP ARP)  Fabricant  Entreprise  Description\n"
+              "198.18.1.11                                   net-snmp    Routed agent\n"
+              "198.18.1.12                                               Second\n");
+}
+
 // What an agent sends, or a vendor listing holds, may carry terminal controls: the octets 0x81,
 // 0x8D, 0x8F, 0x90 and 0x9D of the code page decode to C1 controls, 0x9D to U+009D, which starts
 // an operating system command that swallows the rows after it.
@@ -146,6 +159,20 @@ TEST(SortedByAddress, NumericNotTextual) {
     EXPECT_EQ(sorted[0].Ip, "198.18.0.2");
     EXPECT_EQ(sorted[1].Ip, "198.18.0.11");
     EXPECT_EQ(sorted[2].Ip, "198.18.1.11");
+}
+
+// The maker of an agent: its sysObjectID's enterprise, else its engine ID's.
+TEST(EnterpriseNumber, TheObjectIdsElseTheEngineIds) {
+    TAgentRecord agent;
+    EXPECT_FALSE(EnterpriseNumber(agent).has_value());
+    agent.EngineID = std::string("\x80\x00\x1F\x88\x03\x02\x00\x00\x00\x00\x08", 11);
+    EXPECT_EQ(EnterpriseNumber(agent), 8072U);
+    agent.Details["sys_object_id"] = "1.3.6.1.4.1.9.1.516";
+    EXPECT_EQ(EnterpriseNumber(agent), 9U);
+    agent.Details["sys_object_id"] = "1.3.6.1.2.1.1";  // not under enterprises
+    EXPECT_EQ(EnterpriseNumber(agent), 8072U);
+    agent.EngineID = std::string("\x80\x00\x1F", 3);  // too short to say
+    EXPECT_FALSE(EnterpriseNumber(agent).has_value());
 }
 
 }  // namespace

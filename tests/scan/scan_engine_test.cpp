@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "discovery/discovery_request.h"
-#include "scan/record_output.h"
 #include "scan/address_text.h"
+#include "scan/record_output.h"
 #include "tests/discovery/scratch_agent.h"
 #include "tests/transport/network_namespace.h"
 #include "tests/transport/raw_socket.h"

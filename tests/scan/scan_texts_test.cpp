@@ -43,6 +43,7 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::OutputFailed,
         &TScanTexts::MacLookupFailed,
         &TScanTexts::VendorCaption,
+        &TScanTexts::EnterpriseCaption,
         &TScanTexts::SendFailed,
         &TScanTexts::RequestTooLong,
         &TScanTexts::NetworkFailed,

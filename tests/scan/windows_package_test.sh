@@ -13,6 +13,7 @@ cmake --install "$build" --prefix "$folder/ferlune" >/dev/null
 cd "$folder/ferlune"
 
 expected="README.txt
+enterprises.tsv
 ferlune-scan.exe
 ferlune-scan.txt
 ferlune.exe

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "discovery/vendor_registry.h"
+#include "discovery/data_files.h"
 
 namespace {
 
@@ -26,4 +26,8 @@ std::wstring ProgramFile() {
 
 std::filesystem::path IeeeDataFolder() {
     return std::filesystem::path(ProgramFile()).parent_path() / "ieee-data";
+}
+
+std::filesystem::path EnterpriseListing() {
+    return std::filesystem::path(ProgramFile()).parent_path() / "enterprises.tsv";
 }

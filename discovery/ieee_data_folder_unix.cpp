@@ -1,5 +1,0 @@
-#include "discovery/vendor_registry.h"
-
-std::filesystem::path IeeeDataFolder() {
-    return "/usr/share/ieee-data";
-}

@@ -43,6 +43,10 @@ const char* const kWineLocales = FERLUNE_WINE_LOCALES;
 constexpr char kDesktopSize[] = "1100x500";
 constexpr char kScreen[] = "1280x800x24";
 constexpr auto kWait = std::chrono::seconds(60);
+// More than the filter or the proposed file name hold.
+constexpr std::size_t kLongestErased = 20;
+// What Wine takes to move the focus after a click, before keys come.
+constexpr auto kAfterClick = std::chrono::milliseconds(300);
 
 // The program's one test network, display and Wine server, made and ended by main.
 TestNetwork* lab = nullptr;
@@ -64,8 +68,9 @@ std::vector<std::string> inManager(const std::string& locale,
     return argv;
 }
 
-bool waitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::steady_clock::duration wait = kWait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -206,12 +211,20 @@ class WindowsWindow {
         xdotool(args);
     }
     void type(const std::string& text) const { xdotool({"type", "--delay", "50", text}); }
+    // Empties the text box that has the focus, with keys that need no modifier, which Wine may
+    // miss when it comes with the first key after a click: End, then BackSpace over any text.
+    void erase() const {
+        std::vector<std::string> keys{"End"};
+        keys.insert(keys.end(), kLongestErased, "BackSpace");
+        this->keys(keys);
+    }
 
     bool menuShown() const { return probe("menu").value_or("") == "open\n"; }
 
     static void clickAt(int x, int y, int button) {
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
         xdotool({"click", std::to_string(button)});
+        std::this_thread::sleep_for(kAfterClick);
     }
 
     static int xdotool(const std::vector<std::string>& args, std::string* out = nullptr,
@@ -287,7 +300,8 @@ TEST_P(WindowsWindowUnderWine, worksAsAWindowsUserSeesIt) {
         << testing::PrintToString(window.rows());
 
     window.click("filter");
-    window.keys({"ctrl+a", "BackSpace", "Tab", "space"});
+    window.erase();
+    window.keys({"Tab", "space"});
     EXPECT_TRUE(waitUntil([&] { return sorted(window.rows()) == sorted(rowLines(everyAgent)); }))
         << testing::PrintToString(window.rows());
 
@@ -323,7 +337,7 @@ TEST_P(WindowsWindowUnderWine, worksAsAWindowsUserSeesIt) {
     // Over the proposed name, in Wine's drive Z:, which is the machine's root.
     std::string windowsPath = "Z:" + exported.string();
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-    window.keys({"ctrl+a"});
+    window.erase();
     window.type(windowsPath);
     window.keys({"Return"});
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(exported); }));
@@ -337,9 +351,12 @@ TEST_P(WindowsWindowUnderWine, worksAsAWindowsUserSeesIt) {
     EXPECT_TRUE(waitUntil([&] { return readFile(exported) == withoutMacs(onLinux); }))
         << readFile(exported);
 
-    // Closing ends the program within the listener's one-second wait.
-    window.keys({"alt+F4"});
-    EXPECT_TRUE(waitUntil([&] { return window.finished(); }));
+    // Closing ends the program within the listener's one-second wait. Alt+F4 again when a first
+    // one went by unseen: a window that is closing takes no second close.
+    EXPECT_TRUE(waitUntil([&] {
+        window.keys({"alt+F4"});
+        return waitUntil([&] { return window.finished(); }, std::chrono::seconds(5));
+    }));
     EXPECT_EQ(window.wait(), 0);
     std::filesystem::remove_all(folder);
 }

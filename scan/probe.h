@@ -27,6 +27,8 @@ class TProbeContext {
     virtual void Ask(std::unique_ptr<TProbe> probe) = 0;
     // A request-id (or msgID) that no other request of the scan has.
     virtual std::int32_t NewRequestId() = 0;
+    // The scan's time.
+    virtual TScanClock::TTime Now() const = 0;
 };
 
 // One request of a scan and what its answers mean: a sysDescr request, an engine probe, a
@@ -40,6 +42,8 @@ class TProbe {
     // Takes an answer to its request from `from`; false when it is no answer after all (a
     // response without a description to a sysDescr request), and the request is still waited for.
     virtual bool Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) = 0;
+    // Its unicast request got no answer, or the system refused it: it will get none.
+    virtual void GivenUp(TProbeContext& /*context*/) {}
 };
 
 // The key of a version 1 or 2c request that its answers carry (see TPumpRequest::Key): its

@@ -122,6 +122,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
         FProbes[id] = std::move(probe);
     }
     std::int32_t NewRequestId() override { return FNextID++; }
+    TTime Now() const override { return FClock.Now(); }
 
     // TPumpEvents: the request is given up; its cause is reported the first time only.
     void RequestFailed(std::size_t id, int code) override {
@@ -140,6 +141,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
                 CheckComplete(address);
             }
         } else {
+            FProbes[id]->GivenUp(*this);
             CheckComplete(request.Address);
         }
     }

@@ -74,7 +74,8 @@ TEST(SimulatedScan, ASweepEndsWhenEveryRequestIsAnswered) {
     TScanPlan plan = Plan({});
     std::vector<std::string> expected;
     for (std::uint32_t host = 1; host <= 254; ++host) {
-        network.AddAgent(kSubnet + host, {"agent " + std::to_string(host), milliseconds(200)});
+        network.AddAgent(kSubnet + host, {.Description = "agent " + std::to_string(host),
+                                          .Delay = milliseconds(200)});
         plan.Targets.push_back({kSubnet + host, false});
         expected.push_back(Listed(kSubnet + host, "agent " + std::to_string(host)));
     }
@@ -93,7 +94,7 @@ TEST(SimulatedScan, SilentTargetsAreAskedAgainAfterTheLearntWaits) {
     TScanPlan plan = Plan({});
     plan.Retries = 2;
     for (std::uint32_t host = 1; host <= 10; ++host) {
-        network.AddAgent(kSubnet + host, {"fast", milliseconds(2)});
+        network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
         plan.Targets.push_back({kSubnet + host, false});
     }
     constexpr std::uint32_t kSilent = kSubnet + 99;
@@ -120,10 +121,10 @@ TEST(SimulatedScan, ASlowAgentAnsweringWhileAskedAgainIsListed) {
     TSimulatedNetwork network;
     TScanPlan plan = Plan({});
     for (std::uint32_t host = 1; host <= 10; ++host) {
-        network.AddAgent(kSubnet + host, {"fast", milliseconds(2)});
+        network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
         plan.Targets.push_back({kSubnet + host, false});
     }
-    network.AddAgent(kSubnet + 50, {"slow", milliseconds(500)});
+    network.AddAgent(kSubnet + 50, {.Description = "slow", .Delay = milliseconds(500)});
     plan.Targets.push_back({kSubnet + 50, false});
     const std::vector<std::string> listed = Scan(network, plan);
     EXPECT_NE(std::find(listed.begin(), listed.end(), Listed(kSubnet + 50, "slow")), listed.end());
@@ -133,8 +134,8 @@ TEST(SimulatedScan, ASlowAgentAnsweringWhileAskedAgainIsListed) {
 // Slow agents answer a broadcast late: its whole wait is kept, and every agent counts once.
 TEST(SimulatedScan, ABroadcastIsWaitedForTheWholeWait) {
     TSimulatedNetwork network;
-    network.AddAgent(kSubnet + 1, {"quick", milliseconds(1)});
-    network.AddAgent(kSubnet + 2, {"late", milliseconds(950)});
+    network.AddAgent(kSubnet + 1, {.Description = "quick", .Delay = milliseconds(1)});
+    network.AddAgent(kSubnet + 2, {.Description = "late", .Delay = milliseconds(950)});
     milliseconds elapsed{0};
     EXPECT_EQ(
         Scan(network, Plan({{kSubnetBroadcast, true}}), &elapsed),

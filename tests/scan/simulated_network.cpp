@@ -45,12 +45,50 @@ void TSimulatedNetwork::Answer(std::uint32_t address, const TAgent& agent,
                                const std::string& request) {
     TMySNMPInfo asked(agent.Community, kAgentPort);
     asked.DecodeBuf(request);
-    if (asked.PDUType != kGetRequestPdu || asked.Community() != agent.Community ||
-        asked.MIBOID.empty() || asked.MIBOID.front() != kSysDescrOid) {
+    if (asked.Community() != agent.Community || asked.MIBOID.empty()) {
         return;
     }
-    Inject(address, SysDescrAnswer(agent.Community, asked.Version, asked.ID, agent.Description),
-           agent.Delay);
+    if (asked.PDUType == kGetRequestPdu && asked.MIBOID.front() == kSysDescrOid) {
+        Inject(address, SysDescrAnswer(agent.Community, asked.Version, asked.ID, agent.Description),
+               agent.Delay);
+        return;
+    }
+    if (asked.PDUType != kGetNextRequestPdu && asked.PDUType != kGetBulkRequestPdu) {
+        return;
+    }
+    TMySNMPInfo answer(agent.Community, kAgentPort);
+    answer.Version = asked.Version;
+    answer.PDUType = kGetResponsePdu;
+    answer.ID = asked.ID;
+    AddNext(agent, asked, asked.MIBOID.front(), answer);
+    Inject(address, answer.EncodeBuf(), agent.Delay);
+}
+
+// The bindings after `after`: one for GetNext, max-repetitions for GetBulk; past the last object,
+// noSuchName in version 1 and endOfMibView in 2c.
+void TSimulatedNetwork::AddNext(const TAgent& agent, TMySNMPInfo& asked, const std::string& after,
+                                TMySNMPInfo& answer) {
+    constexpr std::int32_t kEndOfMibView = 0x82;
+    const int count = asked.PDUType == kGetBulkRequestPdu ? asked.ErrorIndex : 1;
+    std::string last = after;
+    for (int i = 0; i < count; ++i) {
+        if (agent.Loops) {
+            answer.MIBAdd(last, "loop", kOctetString);
+            continue;
+        }
+        const auto next = agent.Objects.upper_bound(last);
+        if (next == agent.Objects.end()) {
+            if (asked.Version == kSnmpVersion1) {
+                answer.ErrorStatus = 2;  // noSuchName
+                answer.ErrorIndex = 1;
+            } else {
+                answer.MIBAdd(last, "", kEndOfMibView);
+            }
+            return;
+        }
+        answer.MIBAdd(next->first, next->second.Text, next->second.TypeCode);
+        last = next->first;
+    }
 }
 
 std::vector<TDatagramPort::TDatagram> TSimulatedNetwork::Receive(std::chrono::milliseconds wait) {

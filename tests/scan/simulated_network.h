@@ -8,17 +8,28 @@
 
 #include "scan/datagram_port.h"
 #include "scan/scan_clock.h"
+#include "snmp/oid_order.h"
+#include "snmp/snmp_info.h"
 
 // A network of stand-in agents on a clock of its own, for the scan loop's logic without sockets,
 // root or waiting: a request reaches its agent at once (a broadcast, to 255.255.255.255 or an
-// address ending in .255, reaches every agent), each agent answers a GetRequest in its community
-// after its delay, and waiting for datagrams moves the clock rather than waiting.
+// address ending in .255, reaches every agent), each agent answers a GetRequest for sysDescr, and
+// GetNext and GetBulk over its objects, in its community after its delay, and waiting for
+// datagrams moves the clock rather than waiting.
 class TSimulatedNetwork : public TScanClock, public TDatagramPort {
   public:
+    struct TOidOrder {
+        bool operator()(const std::string& a, const std::string& b) const {
+            return CompareOids(a, b) < 0;
+        }
+    };
+    using TObjects = std::map<std::string, TMIBValue, TOidOrder>;
     struct TAgent {
         std::string Description;
         std::chrono::milliseconds Delay{1};
         std::string Community = "merlak";
+        TObjects Objects{};  // what GetNext and GetBulk walk
+        bool Loops = false;  // answers a GetNext or GetBulk with the identifier it was asked
     };
     struct TSent {
         std::chrono::milliseconds At;  // from the start of the simulation
@@ -39,6 +50,8 @@ class TSimulatedNetwork : public TScanClock, public TDatagramPort {
 
   private:
     void Answer(std::uint32_t address, const TAgent& agent, const std::string& request);
+    static void AddNext(const TAgent& agent, TMySNMPInfo& asked, const std::string& after,
+                        TMySNMPInfo& answer);
 
     static constexpr TTime kStart = TTime() + std::chrono::hours(1);
     TTime FNow = kStart;

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the rows of an agent's tables say of the network around it, read from the identifiers and
+// values that a walk gives: the neighbours of its ARP table, its LLDP neighbours, its routes and
+// its own addresses. A row that does not read as it should (an address of the wrong length in an
+// index, another address family, an arc beyond an octet) says nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "snmp/snmp_info.h"
+
+// The columns walked, under which each row's index carries what is read.
+inline constexpr char kIpNetToPhysicalPhysAddress[] = "1.3.6.1.2.1.4.35.1.4";
+inline constexpr char kIpNetToMediaPhysAddress[] = "1.3.6.1.2.1.4.22.1.2";
+inline constexpr char kLldpRemManAddrIfSubtype[] = "1.0.8802.1.1.2.1.4.2.1.3";
+inline constexpr char kLldpRemSysName[] = "1.0.8802.1.1.2.1.4.1.1.9";
+inline constexpr char kInetCidrRouteType[] = "1.3.6.1.2.1.4.24.7.1.8";
+inline constexpr char kIpCidrRouteType[] = "1.3.6.1.2.1.4.24.4.1.6";
+inline constexpr char kIpAdEntAddr[] = "1.3.6.1.2.1.4.20.1.1";
+
+// The IPv4 address of a neighbour in the ARP table: a row of ipNetToPhysicalPhysAddress (index
+// ifIndex, type 1, length 4, address) or of ipNetToMediaPhysAddress (index ifIndex, address).
+std::optional<std::uint32_t> ArpNeighbour(const std::string& oid);
+
+// One LLDP neighbour as lldpRemTable and lldpRemManAddrTable index it: time mark, local port,
+// remote index.
+struct TLldpKey {
+    std::uint32_t LocalPort = 0;
+    std::uint32_t RemoteIndex = 0;
+    bool operator<(const TLldpKey& other) const {
+        return LocalPort != other.LocalPort ? LocalPort < other.LocalPort
+                                            : RemoteIndex < other.RemoteIndex;
+    }
+};
+struct TLldpAddress {
+    TLldpKey Key;
+    std::uint32_t Address = 0;
+};
+// A neighbour's IPv4 management address: a row of lldpRemManAddrIfSubtype, whose index ends with
+// the address's type (1), length (4) and octets.
+std::optional<TLldpAddress> LldpManagementAddress(const std::string& oid);
+// The neighbour a row of lldpRemSysName names.
+std::optional<TLldpKey> LldpNeighbourOfName(const std::string& oid);
+
+// One IPv4 route: its destination network and, when it goes through one, its next hop; a route
+// of type local (3) is a network the agent is directly connected to.
+struct TRoute {
+    std::uint32_t Destination = 0;
+    int PrefixLength = 0;
+    std::optional<std::uint32_t> NextHop;
+    bool Connected = false;
+};
+// A row of inetCidrRouteType (index: destination type 1, length 4, destination, prefix length,
+// policy as length and arcs, next hop type 1, length 4, next hop) or of ipCidrRouteType (index:
+// destination, mask, type of service, next hop), with its value.
+std::optional<TRoute> RouteOfRow(const std::string& oid, const TMIBValue& value);
+
+// One of the agent's own addresses: a row of ipAdEntAddr (index: the address).
+std::optional<std::uint32_t> OwnAddress(const std::string& oid);

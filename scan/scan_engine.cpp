@@ -61,8 +61,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
   public:
     TScanner(const TScanPlan& plan, TScanEvents& events, const TScanClock& clock,
              TDatagramPort& port, TNeighbourLookups::TResolve resolve)
-        : FPlan(plan),
-          FEvents(events),
+        : FEvents(events),
           FClock(clock),
           FPort(port),
           FPump({plan.Rate, plan.Retries, milliseconds(plan.WaitMs), kShortestUnicastWait}, clock,
@@ -222,7 +221,6 @@ class TScanner : private TPumpEvents, private TProbeContext {
             {FPump.Sent(), FAgents.size(), std::chrono::duration_cast<milliseconds>(now - FStart)});
     }
 
-    const TScanPlan& FPlan;
     TScanEvents& FEvents;
     const TScanClock& FClock;
     TDatagramPort& FPort;

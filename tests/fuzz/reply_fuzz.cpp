@@ -1,7 +1,8 @@
 // Feeds arbitrary octets to what the scanner does with a datagram: the reply reader (SNMPv3
-// Report or version 1/2c response), the engine ID and the description it carries, and the three
-// outputs of the agent record they make. The scanner's tests replay the seed corpus through this
-// same entry point.
+// Report or version 1/2c response), the engine ID and the description it carries, the three
+// outputs of the agent record they make, and what a walk reads of each binding: its place in the
+// identifiers' order and in a subtree, and the table rows it could be. The scanner's tests replay
+// the seed corpus through this same entry point.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "discovery/utf8.h"
 #include "scan/record_output.h"
 #include "scan/scan_reply.h"
+#include "scan/table_rows.h"
+#include "snmp/oid_order.h"
 
 namespace {
 
@@ -19,6 +22,24 @@ void Require(bool condition) {
     if (!condition) {
         std::abort();
     }
+}
+
+// A walk's reading of one binding: the order is one, whichever way it is asked, and a row read
+// from a table lies under that table's column.
+void ReadAsWalked(const std::string& oid, const TMIBValue& value) {
+    const int order = CompareOids(oid, kIpAdEntAddr);
+    Require((order < 0) == (CompareOids(kIpAdEntAddr, oid) > 0));
+    Require((CompareOids(oid, oid) == 0));
+    if (const auto index = OidIndexUnder(oid, kIpAdEntAddr)) {
+        Require(!index->empty() && order > 0);
+    }
+    ArpNeighbour(oid);
+    LldpManagementAddress(oid);
+    LldpNeighbourOfName(oid);
+    if (const auto route = RouteOfRow(oid, value)) {
+        Require(route->PrefixLength >= 0 && route->PrefixLength <= 32);
+    }
+    OwnAddress(oid);
 }
 
 }  // namespace
@@ -38,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TEngineID engine = DecodeEngineID(octets);
     Require(engine.Hex.size() == 2 * octets.size());
     agent.Details["sys_name"] = Utf16ToUtf8(Utf8ToUtf16(octets));
+
+    for (std::size_t i = 0; i < reply.Oids.size() && i < reply.Values.size(); ++i) {
+        ReadAsWalked(reply.Oids[i], reply.Values[i]);
+    }
 
     Require(!JsonLine(agent).empty());
     Require(!TableText({agent}, true).empty());

@@ -55,8 +55,6 @@ constexpr int kListRepaintIntervalMs = 16;
 constexpr char kDetectPicture[] = ":/ferlune/detect.png";
 constexpr char kExportPicture[] = ":/ferlune/export.png";
 
-constexpr char kEndpointName[] = "IdUDPServer";
-
 static_assert(std::tuple_size_v<TColumnCaptions> == TResultModel::ColumnCount);
 
 void FillWithHighlight(QWidget& widget) {
@@ -165,17 +163,10 @@ void TFichePrincipale::CreateControls() {
 }
 
 void TFichePrincipale::CreateEndpoint() {
-    IdUDPServer = std::make_unique<TIdUDPServer>();
-    IdUDPServer->SetName(kEndpointName);
-    IdUDPServer->BeginLoading();
-    IdUDPServer->SetActive(true);
-    IdUDPServer->SetBroadcastEnabled(true);
-    IdUDPServer->SetDefaultPort(0);
-    IdUDPServer->OnUDPRead = [this](TIdUDPListenerThread& AThread, const TIdBytes& AData,
-                                    TIdSocketHandle& ABinding) {
-        IdUDPServerUDPRead(AThread, AData, ABinding);
-    };
-    IdUDPServer->EndLoading();
+    IdUDPServer = CreateDetectionEndpoint(
+        [this](TIdUDPListenerThread& AThread, const TIdBytes& AData, TIdSocketHandle& ABinding) {
+            IdUDPServerUDPRead(AThread, AData, ABinding);
+        });
 }
 
 void TFichePrincipale::FormCreate() {

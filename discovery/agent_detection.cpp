@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char kEndpointName[] = "IdUDPServer";
+
 // The message buffer as text of one character per octet, each character's code the octet's value.
 std::u16string OctetsAsText(const std::string& octets) {
     std::u16string text;
@@ -20,6 +22,18 @@ std::u16string OctetsAsText(const std::string& octets) {
 }
 
 }  // namespace
+
+std::unique_ptr<TIdUDPServer> CreateDetectionEndpoint(decltype(TIdUDPServer::OnUDPRead) onRead) {
+    auto endpoint = std::make_unique<TIdUDPServer>();
+    endpoint->SetName(kEndpointName);
+    endpoint->BeginLoading();
+    endpoint->SetActive(true);
+    endpoint->SetBroadcastEnabled(true);
+    endpoint->SetDefaultPort(0);
+    endpoint->OnUDPRead = std::move(onRead);
+    endpoint->EndLoading();
+    return endpoint;
+}
 
 void DetectAgents(TMySNMPInfo& record, TIdUDPServer& endpoint, std::u16string_view broadcast,
                   TAgentList::TTextToOctets toOctets, const std::function<void()>& clearList) {

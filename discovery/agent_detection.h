@@ -1,12 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "discovery/agent_list.h"
+#include "transport/udp_server.h"
 
-class TIdUDPServer;
 class TMySNMPInfo;
+
+// The endpoint of every window: named "IdUDPServer", on a port of the system's choosing, with
+// broadcast enabled, listening from the start; each reply goes to `onRead` on its listener.
+std::unique_ptr<TIdUDPServer> CreateDetectionEndpoint(decltype(TIdUDPServer::OnUDPRead) onRead);
 
 // The detect button of every window: builds the discovery request in `record` for `broadcast`, the
 // broadcast box's text as typed, and sends it from `endpoint` to the agents' port of that address

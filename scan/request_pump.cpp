@@ -90,11 +90,11 @@ void TRequestPump::Send(std::size_t id) {
             FSendQueue.push_front(id);
             return;
         }
-        GiveUp(id);
+        Settle(id, TState::Over);
         FEvents.RequestFailed(id, e.LastError());
         return;
     } catch (const EIdPackageSizeTooBig&) {
-        GiveUp(id);
+        Settle(id, TState::Over);
         FEvents.RequestFailed(id, 0);
         return;
     }
@@ -119,25 +119,24 @@ void TRequestPump::Expire(const TDeadline& deadline) {
         return;  // answered meanwhile
     }
     --FWaited;
-    if (entry.Request.Broadcast) {
-        entry.State = TState::Over;
-    } else if (entry.Attempts <= FSettings.Retries) {
+    if (!entry.Request.Broadcast && entry.Attempts <= FSettings.Retries) {
         entry.State = TState::Queued;
         FSendQueue.push_back(deadline.Id);
         return;
-    } else {
-        GiveUp(deadline.Id);
     }
+    Settle(deadline.Id, TState::Over);
     FEvents.WaitOver(deadline.Id);
 }
 
-void TRequestPump::GiveUp(std::size_t id) {
+// A unicast request that was still to go or waited for leaves the live ones of its address.
+void TRequestPump::Settle(std::size_t id, TState state) {
     TEntry& entry = FRequests[id];
-    entry.State = TState::Over;
-    if (!entry.Request.Broadcast) {
-        const auto live = FLiveByAddress.find(entry.Request.Address);
-        if (--live->second == 0) {
-            FLiveByAddress.erase(live);
+    const bool live = entry.State == TState::Queued || entry.State == TState::Waited;
+    entry.State = state;
+    if (live && !entry.Request.Broadcast) {
+        const auto count = FLiveByAddress.find(entry.Request.Address);
+        if (--count->second == 0) {
+            FLiveByAddress.erase(count);
         }
     }
 }
@@ -176,10 +175,7 @@ void TRequestPump::Answered(std::size_t id, std::uint32_t from, TTime arrival) {
             FEstimator.Measure(arrival - entry.LastSent);
         }
     }
-    if (entry.State != TState::Over) {
-        GiveUp(id);
-    }
-    entry.State = TState::Answered;
+    Settle(id, TState::Answered);
     const auto own = FUnicast.find(entry.Request.Address);
     if (own != FUnicast.end()) {
         std::erase(own->second, id);

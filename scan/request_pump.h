@@ -99,7 +99,7 @@ class TRequestPump {
     };
     void Send(std::size_t id);
     void Expire(const TDeadline& deadline);
-    void GiveUp(std::size_t id);
+    void Settle(std::size_t id, TState state);
 
     const TPumpSettings FSettings;
     const TScanClock& FClock;

@@ -47,8 +47,6 @@ constexpr int kDetectButtonRightGap = kClientSize.cx - kDetectButton.right;
 constexpr int kColumnWidths[] = {100, 125};
 constexpr int kPictureSize = 16;
 
-constexpr char kEndpointName[] = "IdUDPServer";
-
 // A dotted address or MAC text is ASCII and shows as it is.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
@@ -174,17 +172,10 @@ void TFichePrincipale::CreateControls() {
 }
 
 void TFichePrincipale::CreateEndpoint() {
-    IdUDPServer = std::make_unique<TIdUDPServer>();
-    IdUDPServer->SetName(kEndpointName);
-    IdUDPServer->BeginLoading();
-    IdUDPServer->SetActive(true);
-    IdUDPServer->SetBroadcastEnabled(true);
-    IdUDPServer->SetDefaultPort(0);
-    IdUDPServer->OnUDPRead = [this](TIdUDPListenerThread& AThread, const TIdBytes& AData,
-                                    TIdSocketHandle& ABinding) {
-        IdUDPServerUDPRead(AThread, AData, ABinding);
-    };
-    IdUDPServer->EndLoading();
+    IdUDPServer = CreateDetectionEndpoint(
+        [this](TIdUDPListenerThread& AThread, const TIdBytes& AData, TIdSocketHandle& ABinding) {
+            IdUDPServerUDPRead(AThread, AData, ABinding);
+        });
 }
 
 void TFichePrincipale::FormCreate() {

@@ -42,6 +42,7 @@
 #include "tests/discovery/header_sort_table.h"
 #include "tests/discovery/reply_filter_table.h"
 #include "tests/discovery/window_caption_table.h"
+#include "tests/snmp/discovery_request_octets.h"
 #include "transport/handover.h"
 #include "transport/socket_handle.h"
 #include "transport/udp_server.h"
@@ -57,22 +58,6 @@ constexpr std::uint16_t kAgentPort = 161;
 
 // Why the test could not get a network of its own; empty when it runs in one.
 std::string gPrivateNetworkFailure;
-
-// The discovery request, octet for octet.
-constexpr unsigned char kDiscoveryRequest[] = {
-    0x30, 0x26,                                      // message, 38 octets
-    0x02, 0x01, 0x00,                                // version 1 (0)
-    0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community "merlak"
-    0xA0, 0x19,                                      // GetRequest PDU, 25 octets
-    0x02, 0x01, 0x00,                                // request ID 0
-    0x02, 0x01, 0x00,                                // error status 0
-    0x02, 0x01, 0x00,                                // error index 0
-    0x30, 0x0E,                                      // varbind list, 14 octets
-    0x30, 0x0C,                                      // varbind, 12 octets
-    0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // name 1.3.6.1.2.1.1.1.0 (sysDescr)
-    0x01, 0x00,                                      //
-    0x04, 0x00,                                      // value: empty OCTET STRING
-};
 
 std::uint16_t EndpointPort(TFichePrincipale& window) {
     return window.IdUDPServer->Binding()->Port();
@@ -424,8 +409,7 @@ class TstMainWindow : public QObject {
         QCOMPARE(FWindow->ListItems->rowCount(), 0);
         const auto request = agent.Receive(kWaitMs);
         QVERIFY(request);
-        QCOMPARE(request->Octets,
-                 std::string(std::begin(kDiscoveryRequest), std::end(kDiscoveryRequest)));
+        QCOMPARE(request->Octets, kDiscoveryRequestOctets);
         // Sent from the endpoint's own socket, so that replies come back to its listener.
         QCOMPARE(request->SourcePort, EndpointPort(*FWindow));
         QVERIFY(agent.Receive(0) == std::nullopt);

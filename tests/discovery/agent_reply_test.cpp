@@ -4,6 +4,7 @@
 
 #include "discovery/discovery_request.h"
 #include "snmp/snmp_info.h"
+#include "tests/snmp/discovery_request_octets.h"
 #include "tests/snmp/octets.h"
 
 namespace {
@@ -19,17 +20,7 @@ std::string Response(const std::string& description) {
 TEST(DiscoveryRequest, IsTheWindowsFortyOctets) {
     TMySNMPInfo record(kReadCommunity, kAgentPort);
     const std::string request = EncodeDiscoveryRequest(record, "255.255.255.255");
-    EXPECT_EQ(Hex(request), Hex(Octets({
-                                0x30, 0x26,                                      // message
-                                0x02, 0x01, 0x00,                                // version 1
-                                0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community
-                                0xA0, 0x19,                                      // GetRequest
-                                0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01,  // id, error,
-                                0x00,                                            // index
-                                0x30, 0x0E, 0x30, 0x0C,                          // one binding
-                                0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // sysDescr.0
-                                0x01, 0x00, 0x04, 0x00,                          // empty value
-                            })));
+    EXPECT_EQ(Hex(request), Hex(kDiscoveryRequestOctets));
     // Another community and version 2c change only their own fields.
     const std::string other = EncodeDiscoveryRequest(record, "198.18.0.255", "autre", 1);
     EXPECT_EQ(other.substr(2, 12),

@@ -12,7 +12,6 @@
 #include <QTreeView>
 #include <QtTest>
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "app/widgets/adv_glow_button.h"
 #include "tests/e2e/test_network.h"
 #include "tests/e2e/wire_capture.h"
+#include "tests/snmp/discovery_request_octets.h"
 
 using namespace std::chrono_literals;
 
@@ -230,19 +230,6 @@ void EndToEndTest::request_isOneDatagramOfFortyOctets() {
     if (!WireCapture::available()) {
         QSKIP("tcpdump is not installed (Debian package tcpdump)");
     }
-    static constexpr std::array<std::uint8_t, 40> kRequest{
-        0x30, 0x26,                                       // message, 38 octets
-        0x02, 0x01, 0x00,                                 // version 1
-        0x04, 0x06, 'm',  'e', 'r', 'l', 'a', 'k',        // community "merlak"
-        0xA0, 0x19,                                       // GetRequest, 25 octets
-        0x02, 0x01, 0x00,                                 // request ID 0
-        0x02, 0x01, 0x00,                                 // error status 0
-        0x02, 0x01, 0x00,                                 // error index 0
-        0x30, 0x0E,                                       // binding list, 14 octets
-        0x30, 0x0C,                                       // binding, 12 octets
-        0x06, 0x08, 0x2B, 6,   1,   2,   1,   1,   1, 0,  // name 1.3.6.1.2.1.1.1.0
-        0x04, 0x00,                                       // value: empty OCTET STRING
-    };
     constexpr std::size_t kEthernet = 14, kIp = 20, kUdp = 8;
 
     // Two frames asked for, so that a second request would be seen.
@@ -252,7 +239,7 @@ void EndToEndTest::request_isOneDatagramOfFortyOctets() {
 
     QCOMPARE(frames.size(), std::size_t{1});
     const Frame& f = frames.front();
-    QCOMPARE(f.size(), kEthernet + kIp + kUdp + kRequest.size());
+    QCOMPARE(f.size(), kEthernet + kIp + kUdp + kDiscoveryRequestOctets.size());
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.data()), 6), ethernetDestination);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.data()) + 6, 6),
              QByteArray("\x02\x00\x00\x00\x00\xF0", 6));  // from the manager
@@ -266,7 +253,8 @@ void EndToEndTest::request_isOneDatagramOfFortyOctets() {
     const std::vector<int> ports = boundUdpPortsOfThisProcess();
     QVERIFY2(std::find(ports.begin(), ports.end(), sourcePort) != ports.end(),
              "the request leaves from the endpoint's own socket, where replies come back");
-    QCOMPARE(Frame(udp + kUdp, f.data() + f.size()), Frame(kRequest.begin(), kRequest.end()));
+    QCOMPARE(Frame(udp + kUdp, f.data() + f.size()),
+             Frame(kDiscoveryRequestOctets.begin(), kDiscoveryRequestOctets.end()));
 }
 
 void EndToEndTest::limitedBroadcast_listsEveryAnsweringAgent() {

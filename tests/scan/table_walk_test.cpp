@@ -78,7 +78,7 @@ TSimulatedNetwork::TAgent AgentWithAddresses(int count) {
     TSimulatedNetwork::TAgent agent;
     for (int i = 1; i <= count; ++i) {
         const std::string address =
-            "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+            "198.19." + std::to_string(i / 256) + "." + std::to_string(i % 256);
         agent.Objects[std::string(kAddresses) + "." + address] = {address, 0x40, {}};
         agent.Objects[std::string(kIndexes) + "." + address] = {std::to_string(i), 0x02, {}};
     }
@@ -108,11 +108,11 @@ TWalkResult Walk(TSimulatedNetwork::TAgent agent, std::int32_t version, const ch
 // The whole column, in the agent's order, and nothing after it: by GetNext in version 1, by
 // GetBulk in 2c, which takes fewer requests.
 TEST(TableWalk, GivesTheSubtreeInOrderThenEnds) {
-    const std::vector<std::string> expected = {"1.3.6.1.2.1.4.20.1.1.10.0.0.1=10.0.0.1",
-                                               "1.3.6.1.2.1.4.20.1.1.10.0.0.2=10.0.0.2",
-                                               "1.3.6.1.2.1.4.20.1.1.10.0.0.10=10.0.0.10"};
+    const std::vector<std::string> expected = {"1.3.6.1.2.1.4.20.1.1.198.19.0.1=198.19.0.1",
+                                               "1.3.6.1.2.1.4.20.1.1.198.19.0.2=198.19.0.2",
+                                               "1.3.6.1.2.1.4.20.1.1.198.19.0.10=198.19.0.10"};
     TSimulatedNetwork::TAgent agent = AgentWithAddresses(2);
-    agent.Objects[std::string(kAddresses) + ".10.0.0.10"] = {"10.0.0.10", 0x40, {}};
+    agent.Objects[std::string(kAddresses) + ".198.19.0.10"] = {"198.19.0.10", 0x40, {}};
     const TWalkResult v1 = Walk(agent, 0, kAddresses);
     EXPECT_EQ(v1.Rows, expected);
     EXPECT_EQ(v1.Ends, 1);

@@ -10,6 +10,7 @@
 #include "snmp/oid.h"
 #include "snmp/pdu_types.h"
 #include "snmp/snmp_info.h"
+#include "tests/snmp/discovery_request_octets.h"
 #include "tests/snmp/octets.h"
 
 namespace {
@@ -22,20 +23,6 @@ class TTestRecord : public TMySNMPInfo {
 };
 
 const std::string kSysDescr = "1.3.6.1.2.1.1.1.0";
-
-const std::string kDiscoveryRequest = Octets({
-    0x30, 0x26,                                                  // message, 38 octets
-    0x02, 0x01, 0x00,                                            // version 0 (SNMPv1)
-    0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',               // community "merlak"
-    0xA0, 0x19,                                                  // GetRequest PDU, 25 octets
-    0x02, 0x01, 0x00,                                            // request ID 0
-    0x02, 0x01, 0x00,                                            // error status 0
-    0x02, 0x01, 0x00,                                            // error index 0
-    0x30, 0x0E,                                                  // varbind list, 14 octets
-    0x30, 0x0C,                                                  // varbind, 12 octets
-    0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00,  // name 1.3.6.1.2.1.1.1.0
-    0x04, 0x00,                                                  // value: empty OCTET STRING
-});
 
 const std::string kResponse = Octets({
     0x30, 0x2C,                                                  // message, 44 octets
@@ -105,7 +92,7 @@ TEST(EncodeBuf, TheDiscoveryRequestIsFortyOctets) {
     record.MIBAdd(kSysDescr, "", kOctetStringTag);
     const std::string message = record.EncodeBuf();
     EXPECT_EQ(message.size(), 40U);
-    EXPECT_EQ(Hex(message), Hex(kDiscoveryRequest));
+    EXPECT_EQ(Hex(message), Hex(kDiscoveryRequestOctets));
 }
 
 TEST(EncodeBuf, WritesEachValueTypeAndDecodesItBack) {

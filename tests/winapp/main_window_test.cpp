@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,6 +27,7 @@
 #include "tests/discovery/reply_filter_table.h"
 #include "tests/discovery/sys_descr_response.h"
 #include "tests/discovery/window_caption_table.h"
+#include "tests/snmp/discovery_request_octets.h"
 #include "tests/winapp/loopback_agent.h"
 #include "transport/handover.h"
 #include "transport/socket_handle.h"
@@ -41,22 +41,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr std::uint16_t kAgentPort = 161;
-
-// The discovery request, octet for octet.
-constexpr unsigned char kDiscoveryRequest[] = {
-    0x30, 0x26,                                      // message, 38 octets
-    0x02, 0x01, 0x00,                                // version 1 (0)
-    0x04, 0x06, 'm',  'e',  'r',  'l',  'a',  'k',   // community "merlak"
-    0xA0, 0x19,                                      // GetRequest PDU, 25 octets
-    0x02, 0x01, 0x00,                                // request ID 0
-    0x02, 0x01, 0x00,                                // error status 0
-    0x02, 0x01, 0x00,                                // error index 0
-    0x30, 0x0E,                                      // varbind list, 14 octets
-    0x30, 0x0C,                                      // varbind, 12 octets
-    0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,  // name 1.3.6.1.2.1.1.1.0 (sysDescr)
-    0x01, 0x00,                                      //
-    0x04, 0x00,                                      // value: empty OCTET STRING
-};
 
 std::string Utf8(const std::wstring& text) {
     return Utf16ToUtf8(Utf16(text));
@@ -270,8 +254,7 @@ TEST_F(WinMainWindow, DetectSendsTheRequestThenEmptiesTheList) {
     EXPECT_EQ(ListView_GetItemCount(Window->ListView1), 0);
     const auto request = agent.Receive(kWaitMs);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->Octets,
-              std::string(std::begin(kDiscoveryRequest), std::end(kDiscoveryRequest)));
+    EXPECT_EQ(request->Octets, kDiscoveryRequestOctets);
     // Sent from the endpoint's own socket, so that replies come back to its listener.
     EXPECT_EQ(request->SourcePort, EndpointPort());
     EXPECT_FALSE(agent.Receive(0));

@@ -175,10 +175,14 @@ void TIdSocketHandle::CloseSocket() {
         return;
     }
     FHandleAllocated.store(false);
+    // Out of the wait set and the leases first: no wait or read begun from now on takes the
+    // number, which Windows hands out again the moment it is closed. The lease held here keeps
+    // the number until the stack's first step is done.
+    const auto socket = Lease();
+    AttachSocket(nullptr);
     // The stack's first step wakes a listener waiting on the socket at once; the number itself
     // goes back to the system with the last lease, where the system lets a close wait that long.
-    TIdStack::SharedStack()->ShutdownSocket(FHandle.load());
-    AttachSocket(nullptr);
+    TIdStack::SharedStack()->ShutdownSocket(HandleOf(socket));
 }
 
 void TIdSocketHandle::SetBroadcastEnabled(bool value) {

@@ -332,9 +332,12 @@ TEST(UdpServer, DestructionStopsListenersLeftBehind) {
     int reads = 0;
     server->OnUDPRead = [&](TIdUDPListenerThread&, const TIdBytes&, TIdSocketHandle&) { ++reads; };
     server->SetActive(true);
+    // The sender exists before the close: Wine's server can fail when a socket's number is handed
+    // out again while a wait on the closed socket is still under way.
+    const TUdpPeer sender;
     server->Bindings()[0]->CloseSocket();
     EXPECT_FALSE(server->Active());
-    SendToBinding(*server->Bindings()[1], {1});
+    sender.SendTo(server->Bindings()[1]->Port(), {1});
     ASSERT_TRUE(loop.RunUntil([&] { return reads == 1; }));
     server.reset();
 }

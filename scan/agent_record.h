@@ -5,8 +5,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "discovery/agent_reply.h"
+
+// A neighbour that an agent's LLDP tables name.
+struct TLldpNeighbour {
+    std::optional<std::uint32_t> Address;  // its management address; none when it gave none
+    std::string SystemName;                // empty when it gave none
+    std::uint32_t LocalPort = 0;           // the agent's port it was heard on
+    bool operator==(const TLldpNeighbour&) const = default;
+};
 
 // What the probes learnt of one agent, merged under its address.
 struct TAgentRecord {
@@ -25,6 +34,12 @@ struct TAgentRecord {
     std::optional<std::int32_t> EngineBoots;       // none: outside 0..2^31-1
     std::optional<std::int32_t> EngineTime;        // none: outside 0..2^31-1
     std::optional<double> RttMs;                   // from the request to the first answer
+    // How it was first learnt: "broadcast", "sweep", "target", "arp of 198.18.0.1", "lldp of
+    // ...", "route of ...", "connected network of ...".
+    std::string FoundBy;
+    std::set<std::uint32_t> Addresses;       // its own, from its address table (a crawl's)
+    std::vector<TLldpNeighbour> Neighbours;  // its LLDP neighbours (a crawl's)
+    std::set<std::uint32_t> ArpNeighbours;   // the addresses of its ARP table (a crawl's)
 };
 
 // The names of the version-1 and version-2c wire values.

@@ -18,7 +18,7 @@ bool TEngineProbe::Take(const TScanReply& reply, std::uint32_t from, TProbeConte
     if (reply.Kind != TScanReply::TKind::Report || reply.EngineID.empty()) {
         return false;
     }
-    TAgentRecord& record = context.Agent(from);
+    TAgentRecord& record = AnsweringAgent(context, from, FTarget);
     record.Versions.insert("3");
     record.EngineID = reply.EngineID;
     record.EngineBoots = reply.EngineBoots;

@@ -8,6 +8,7 @@
 #include "discovery/ui_language.h"
 #include "discovery/utf8.h"
 #include "scan/command_line.h"
+#include "scan/dot_output.h"
 #include "scan/local_interfaces.h"
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
@@ -19,6 +20,7 @@
 #include "scan/terminal_text.h"
 #include "scan/termination_signals.h"
 #include "snmp/hex_text.h"
+#include "snmp/ip_address.h"
 #include "transport/exception.h"
 #include "transport/id_exception.h"
 
@@ -125,6 +127,8 @@ class TScanPrinter : public TScanEvents {
             std::cout << TableText(sorted, FFrench);
         } else if (std::cout && FOptions.Format == TOutputFormat::Csv) {
             std::cout << CsvText(sorted, FFrench);
+        } else if (std::cout && FOptions.Format == TOutputFormat::Dot) {
+            std::cout << DotText(sorted);
         }
         if (!Flushed(FFrench)) {
             return kErrorExit;
@@ -156,11 +160,38 @@ class TScanPrinter : public TScanEvents {
     std::vector<TAgentRecord> FAgents;
 };
 
+// What a crawl may ask when no --scope says: the private blocks (RFC 1918), the blocks of the
+// targets, and the subnets of the interfaces that a broadcast target reaches.
+std::vector<TAddressBlock> DefaultScope(const std::vector<TTarget>& targets,
+                                        const std::vector<TLocalInterface>& interfaces) {
+    std::vector<TAddressBlock> scope = {{0x0A000000, 8}, {0xAC100000, 12}, {0xC0A80000, 16}};
+    for (const TTarget& target : targets) {
+        if (!target.Broadcast) {
+            scope.push_back(TAddressBlock::Of(target.Address, target.Prefix));
+            continue;
+        }
+        for (const TLocalInterface& link : interfaces) {
+            if (target.Address == kLimitedBroadcast || target.Address == link.Broadcast) {
+                scope.push_back(TAddressBlock::OfBroadcast(link.Address, link.Broadcast));
+            }
+        }
+    }
+    return scope;
+}
+
 TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targets,
                    const std::vector<TLocalInterface>& interfaces) {
     TScanPlan plan;
     for (const TTarget& target : targets) {
-        plan.Targets.push_back({target.Address, target.Broadcast});
+        plan.Targets.push_back({target.Address, target.Broadcast, target.Prefix < 32});
+    }
+    if (options.Crawl) {
+        TCrawlPlan crawl;
+        crawl.Scope = options.Scope.empty() ? DefaultScope(targets, interfaces) : options.Scope;
+        crawl.Rounds = options.Depth;
+        crawl.SweepPrefix = options.CrawlSweepPrefix;
+        crawl.AskObjectId = !options.Details;
+        plan.Crawl = crawl;
     }
     plan.Communities = options.Communities;
     plan.SnmpVersion = options.SnmpVersion;

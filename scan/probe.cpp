@@ -1,5 +1,14 @@
 #include "scan/probe.h"
 
+TAgentRecord& AnsweringAgent(TProbeContext& context, std::uint32_t from,
+                             const TProbeTarget& target) {
+    TAgentRecord& record = context.Agent(from);
+    if (record.FoundBy.empty()) {
+        record.FoundBy = target.FoundBy;
+    }
+    return record;
+}
+
 // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a chain of string sums.
 std::string RequestKey(std::int32_t requestId, std::int32_t version, const std::string& community) {
     std::string key = "#";

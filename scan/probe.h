@@ -15,6 +15,7 @@ struct TProbeTarget {
     std::uint32_t Address = 0;  // host byte order
     bool Broadcast = false;
     std::size_t Binding = 0;
+    std::string FoundBy;  // what an agent that answers it was found by (TAgentRecord::FoundBy)
 };
 
 // What a probe may do with an answer.
@@ -23,6 +24,9 @@ class TProbeContext {
     virtual ~TProbeContext() = default;
     // The record of the agent at `address`, made by its first answer.
     virtual TAgentRecord& Agent(std::uint32_t address) = 0;
+    // The agent at `address` answered `community` in `version` for the first time.
+    virtual void CommunityAnswered(std::uint32_t address, const std::string& community,
+                                   std::int32_t version) = 0;
     // Asks what `probe` asks, after the requests already queued.
     virtual void Ask(std::unique_ptr<TProbe> probe) = 0;
     // A request-id (or msgID) that no other request of the scan has.
@@ -45,6 +49,10 @@ class TProbe {
     // Its unicast request got no answer, or the system refused it: it will get none.
     virtual void GivenUp(TProbeContext& /*context*/) {}
 };
+
+// The record of the agent at `from` that answered a request to `target`.
+TAgentRecord& AnsweringAgent(TProbeContext& context, std::uint32_t from,
+                             const TProbeTarget& target);
 
 // The key of a version 1 or 2c request that its answers carry (see TPumpRequest::Key): its
 // request-id, version and community. The window's request-id is 0 for every request, so that

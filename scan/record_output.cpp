@@ -10,6 +10,7 @@
 #include "discovery/csv_bytes.h"
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
+#include "scan/address_text.h"
 #include "scan/scan_texts.h"
 #include "scan/terminal_text.h"
 #include "snmp/hex_text.h"
@@ -43,6 +44,34 @@ void AddEngine(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     line["engine_value"] = engine.Value;
     line["engine_boots"] = EngineClock(agent.EngineBoots);
     line["engine_time"] = EngineClock(agent.EngineTime);
+}
+
+// How the agent was learnt, its other addresses and its LLDP neighbours, when known.
+void AddCrawl(nlohmann::ordered_json& line, const TAgentRecord& agent) {
+    if (!agent.FoundBy.empty()) {
+        line["found_by"] = agent.FoundBy;
+    }
+    if (agent.Addresses.size() > 1) {
+        nlohmann::ordered_json& addresses = line["addresses"] = nlohmann::ordered_json::array();
+        for (const std::uint32_t address : agent.Addresses) {
+            addresses.push_back(AddressText(address));
+        }
+    }
+    if (agent.Neighbours.empty()) {
+        return;
+    }
+    nlohmann::ordered_json& neighbours = line["neighbours"] = nlohmann::ordered_json::array();
+    for (const TLldpNeighbour& neighbour : agent.Neighbours) {
+        nlohmann::ordered_json entry;
+        if (neighbour.Address) {
+            entry["address"] = AddressText(*neighbour.Address);
+        }
+        if (!neighbour.SystemName.empty()) {
+            entry["system_name"] = neighbour.SystemName;
+        }
+        entry["local_port"] = neighbour.LocalPort;
+        neighbours.push_back(std::move(entry));
+    }
 }
 
 // Code points, which is what a terminal's columns count for the scripts a description holds.
@@ -105,6 +134,7 @@ std::string JsonLine(const TAgentRecord& agent) {
         line[field] = value;
     }
     AddEngine(line, agent);
+    AddCrawl(line, agent);
     if (agent.RttMs) {
         line["rtt_ms"] = std::round(*agent.RttMs * 1000.0) / 1000.0;
     }

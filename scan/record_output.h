@@ -5,12 +5,14 @@
 
 #include "scan/agent_record.h"
 
-// The three ways the scanner prints the agents it found.
+// The ways the scanner prints the agents it found (and dot_output.h).
 
-// One JSON object on one line (JSON Lines), without the line end: ip, mac, vendor, description (as
-// the window shows it), description_hex (the octets received), versions, community, the details
-// fields, the engine fields and rtt_ms. A field that is unknown is left out. Every control
-// character, DEL and the C1 controls included, is escaped, so that the line is safe to print.
+// One JSON object on one line (JSON Lines), without the line end: ip, mac, vendor, enterprise,
+// description (as the window shows it), description_hex (the octets received), versions,
+// community, the details fields, the engine fields, found_by, addresses (when more than one),
+// neighbours (address, system_name, local_port) and rtt_ms. A field that is unknown is left out.
+// Every control character, DEL and the C1 controls included, is escaped, so that the line is safe
+// to print.
 std::string JsonLine(const TAgentRecord& agent);
 
 // Aligned UTF-8 text with a header line of the window's column captions (plus the vendor), one

@@ -9,6 +9,7 @@
 #include "discovery/enterprise_registry.h"
 #include "discovery/neighbour_table.h"
 #include "scan/address_text.h"
+#include "scan/device_merge.h"
 #include "scan/engine_probe.h"
 #include "scan/probe.h"
 #include "scan/request_pump.h"
@@ -34,25 +35,34 @@ constexpr std::int32_t kFirstRequestID = 1;
 // 0.6 s is still heard with one retry.
 constexpr milliseconds kShortestUnicastWait{200};
 
-// Every probe the plan starts with: per target, one sysDescr request per community, then the
-// engine probe; then, per local link, the same to the limited broadcast. `nextID` moves past the
+const char kBroadcastFound[] = "broadcast";
+const char kSweepFound[] = "sweep";
+const char kTargetFound[] = "target";
+
+// Per community one sysDescr request to `target`, then the engine probe. `nextID` moves past the
 // msgIDs they take.
+void AddProbes(const TScanPlan& plan, const TProbeTarget& target, std::int32_t& nextID,
+               std::vector<std::unique_ptr<TProbe>>& probes) {
+    for (const std::string& community : plan.Communities) {
+        probes.push_back(
+            std::make_unique<TSysDescrProbe>(target, community, plan.SnmpVersion, plan.Details));
+    }
+    if (plan.V3) {
+        probes.push_back(std::make_unique<TEngineProbe>(target, nextID++));
+    }
+}
+
+// Every probe the plan starts with: those of each target, then those of each local link's
+// limited broadcast.
 std::vector<std::unique_ptr<TProbe>> FirstProbes(const TScanPlan& plan, std::int32_t& nextID) {
     std::vector<std::unique_ptr<TProbe>> probes;
-    const auto ask = [&](const TProbeTarget& target) {
-        for (const std::string& community : plan.Communities) {
-            probes.push_back(std::make_unique<TSysDescrProbe>(target, community, plan.SnmpVersion,
-                                                              plan.Details));
-        }
-        if (plan.V3) {
-            probes.push_back(std::make_unique<TEngineProbe>(target, nextID++));
-        }
-    };
     for (const TScanPlan::TTargetAddress& target : plan.Targets) {
-        ask({target.Address, target.Broadcast, 0});
+        const char* foundBy =
+            target.Broadcast ? kBroadcastFound : (target.Swept ? kSweepFound : kTargetFound);
+        AddProbes(plan, {target.Address, target.Broadcast, 0, foundBy}, nextID, probes);
     }
     for (std::size_t link = 0; link < plan.Links.size(); ++link) {
-        ask({kLimitedBroadcast, true, link + 1});
+        AddProbes(plan, {kLimitedBroadcast, true, link + 1, kBroadcastFound}, nextID, probes);
     }
     return probes;
 }
@@ -61,7 +71,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
   public:
     TScanner(const TScanPlan& plan, TScanEvents& events, const TScanClock& clock,
              TDatagramPort& port, TNeighbourLookups::TResolve resolve)
-        : FEvents(events),
+        : FPlan(plan),
+          FEvents(events),
           FClock(clock),
           FPort(port),
           FPump({plan.Rate, plan.Retries, milliseconds(plan.WaitMs), kShortestUnicastWait}, clock,
@@ -70,8 +81,14 @@ class TScanner : private TPumpEvents, private TProbeContext {
         for (std::unique_ptr<TProbe>& probe : FirstProbes(plan, FNextID)) {
             Ask(std::move(probe));
         }
+        if (plan.Crawl) {
+            FCrawl.emplace(*plan.Crawl);
+            for (const TScanPlan::TTargetAddress& target : plan.Targets) {
+                FCrawl->Asked(target.Address);
+            }
+        }
         // Read before the first answer is waited for, so that no round trip counts its reading.
-        if (plan.Details || plan.V3) {
+        if (plan.Details || plan.V3 || plan.Crawl) {
             FEnterprises.Load();
         }
     }
@@ -80,7 +97,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
         FStart = FClock.Now();
         while (!FEvents.StopRequested()) {
             FPump.Turn();
-            if (FPump.Idle()) {
+            if (FPump.Idle() && !NextRound()) {
                 break;
             }
             Listen();
@@ -92,6 +109,9 @@ class TScanner : private TPumpEvents, private TProbeContext {
             Finish(agent);
         }
         Report(FLookups.TakeAll(stopped));
+        for (const TAgentRecord& device : MergeDevices(FDevices)) {
+            FEvents.AgentKnown(device);
+        }
         FLastProgress = {};
         ReportProgress();
     }
@@ -114,6 +134,12 @@ class TScanner : private TPumpEvents, private TProbeContext {
             FHeld.insert(address);
         }
         return agent.Record;
+    }
+    void CommunityAnswered(std::uint32_t address, const std::string& community,
+                           std::int32_t version) override {
+        if (FCrawl) {
+            FCrawl->Explore(*this, address, community, version);
+        }
     }
     void Ask(std::unique_ptr<TProbe> probe) override {
         const std::size_t id = FPump.Add(probe->Request());
@@ -143,6 +169,22 @@ class TScanner : private TPumpEvents, private TProbeContext {
             FProbes[id]->GivenUp(*this);
             CheckComplete(request.Address);
         }
+    }
+
+    // Asks the crawl's next round, if any; whether there is one.
+    bool NextRound() {
+        if (!FCrawl) {
+            return false;
+        }
+        const std::vector<TProbeTarget> targets = FCrawl->NextRound();
+        std::vector<std::unique_ptr<TProbe>> probes;
+        for (const TProbeTarget& target : targets) {
+            AddProbes(FPlan, target, FNextID, probes);
+        }
+        for (std::unique_ptr<TProbe>& probe : probes) {
+            Ask(std::move(probe));
+        }
+        return !probes.empty();
     }
 
     // Waits for datagrams until the next thing to do, and reads all that came. While lookups
@@ -207,7 +249,12 @@ class TScanner : private TPumpEvents, private TProbeContext {
                 agent.Record.Enterprise = FEnterprises.Name(*enterprise);
             }
             agent.Stage = TStage::Reported;
-            FEvents.AgentKnown(agent.Record);
+            // A crawl's records wait for its end: a device may yet turn out to be one known.
+            if (FCrawl) {
+                FDevices.push_back(agent.Record);
+            } else {
+                FEvents.AgentKnown(agent.Record);
+            }
         }
     }
 
@@ -221,6 +268,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
             {FPump.Sent(), FAgents.size(), std::chrono::duration_cast<milliseconds>(now - FStart)});
     }
 
+    const TScanPlan& FPlan;
     TScanEvents& FEvents;
     const TScanClock& FClock;
     TDatagramPort& FPort;
@@ -237,6 +285,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
     TNeighbourLookups FLookups;
     TEnterpriseRegistry FEnterprises;
     bool FMacLookupFailed = false;  // reported once a scan
+    std::optional<TCrawl> FCrawl;
+    std::vector<TAgentRecord> FDevices;  // a crawl's, in the order they were complete
 };
 
 }  // namespace

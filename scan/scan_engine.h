@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "scan/agent_record.h"
+#include "scan/crawl.h"
 #include "scan/datagram_port.h"
 #include "scan/neighbour_lookups.h"
 #include "scan/scan_clock.h"
@@ -16,6 +18,7 @@ struct TScanPlan {
     struct TTargetAddress {
         std::uint32_t Address;  // host byte order
         bool Broadcast;
+        bool Swept = false;  // one of a block's addresses
     };
     // A broadcast leaves by the interface that owns `Address` (host byte order).
     struct TLocalLink {
@@ -32,6 +35,8 @@ struct TScanPlan {
     int Retries = 1;                // resends of an unanswered unicast request
     int Rate = 1;                   // requests per second at most
     int WaitMs = 1000;              // a broadcast's wait, the longest unicast one
+    // Rounds that ask what the tables of the agents found tell; none: one round.
+    std::optional<TCrawlPlan> Crawl;
 };
 
 // One request as it goes on the wire, for a dry run.
@@ -78,9 +83,11 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 // The scan loop over the time, the network and the MAC lookups it is given: the system's, or a
 // test's. Sends the plan's requests at its rate, resends unanswered unicast requests, asks each
 // agent for its details when the plan says so, and ends once every request is answered or its
-// wait is over (TRequestPump). A reply with no binding, malformed, oversize or from an address
-// that was not asked (other than to a broadcast) is ignored. MAC addresses are looked up beside
-// the loop, which goes on listening; the scan's end waits for the lookups still running.
+// wait is over (TRequestPump). A crawl goes on with the rounds that TCrawl gives, each ending the
+// same way, and reports one record per device once the last round is over. A reply with no binding,
+// malformed, oversize or from an address that was not asked (other than to a broadcast) is ignored.
+// MAC addresses are looked up beside the loop, which goes on listening; the scan's end waits for
+// the lookups still running.
 class TScanEngine {
   public:
     TScanEngine(const TScanClock& clock, TDatagramPort& port, TNeighbourLookups::TResolve resolve);

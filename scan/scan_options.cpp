@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "discovery/discovery_request.h"
+#include "scan/address_text.h"
 #include "scan/scan_texts.h"
 #include "scan/terminal_text.h"
 #include "transport/exception.h"
@@ -33,8 +34,9 @@ struct TNumberOption {
     int TScanOptions::*Field;
 };
 
-constexpr std::array<TNumberOption, 3> kNumberOptions = {{
+constexpr std::array<TNumberOption, 4> kNumberOptions = {{
     {"--retries", 0, kMaxRetries, &TScanOptions::Retries},
+    {"--depth", 1, kMaxDepth, &TScanOptions::Depth},
     {"--rate", kMinRate, kMaxRate, &TScanOptions::Rate},
     {"--wait", 0, kMaxWaitMs, &TScanOptions::WaitMs},
 }};
@@ -47,8 +49,12 @@ struct TChoice {
 
 // The version field's wire value of each version the option names.
 constexpr TChoice<int> kVersions[] = {{"1", 0}, {"2c", 1}};
-constexpr TChoice<TOutputFormat> kFormats[] = {
-    {"table", TOutputFormat::Table}, {"csv", TOutputFormat::Csv}, {"json", TOutputFormat::Json}};
+constexpr TChoice<TOutputFormat> kFormats[] = {{"table", TOutputFormat::Table},
+                                               {"csv", TOutputFormat::Csv},
+                                               {"json", TOutputFormat::Json},
+                                               {"dot", TOutputFormat::Dot}};
+// The options that only a crawl reads.
+constexpr const char* kCrawlOptions[] = {"--scope", "--depth", "--crawl-sweep"};
 
 // The texts of the options that are checked after parsing, starting from their defaults so that
 // a default goes through the same check as a given value.
@@ -56,6 +62,8 @@ struct TOptionTexts {
     std::string SnmpVersion{kVersions[0].Text};
     std::string Format{kFormats[0].Text};
     std::array<std::string, kNumberOptions.size()> Numbers;
+    std::vector<std::string> Scope;
+    std::string CrawlSweep = "/" + std::to_string(kDefaultCrawlSweepPrefix);
     bool Help = false;
     bool Version = false;
 };
@@ -83,6 +91,9 @@ void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
         texts.Numbers[i] = std::to_string(options.*kNumberOptions[i].Field);
         AddScalar(app, kNumberOptions[i].Name, texts.Numbers[i]);
     }
+    app.add_option("--scope", texts.Scope)->type_size(1)->allow_extra_args(false);
+    AddScalar(app, "--crawl-sweep", texts.CrawlSweep);
+    AddFlag(app, "--crawl", options.Crawl);
     AddFlag(app, "--v3", options.V3);
     AddFlag(app, "--local", options.Local);
     AddFlag(app, "-d,--details", options.Details);
@@ -191,6 +202,38 @@ T Choose(const TChoice<T> (&choices)[N], const std::string& text, const char* pr
     throw EUsageError(FillIn(problem, {option, text}));
 }
 
+TAddressBlock ReadScope(const std::string& text, const TScanTexts& words) {
+    const std::optional<TAddressBlock> block = ReadAddressBlock(text);
+    if (!block) {
+        throw EUsageError(FillIn(words.NotABlock, {"--scope", text}));
+    }
+    return *block;
+}
+
+// "/N" or "N", from the largest block allowed to a single address.
+int ReadSweepPrefix(const std::string& text, const TScanTexts& words) {
+    const std::optional<std::uint32_t> prefix =
+        ReadDecimal(std::string_view(text).substr(text.starts_with('/') ? 1 : 0));
+    if (!prefix || *prefix < kLargestCrawlSweepPrefix || *prefix > 32) {
+        throw EUsageError(
+            FillIn(words.NotASweepPrefix,
+                   {"--crawl-sweep", text, std::to_string(kLargestCrawlSweepPrefix)}));
+    }
+    return static_cast<int>(*prefix);
+}
+
+// A crawl's option without --crawl is a mistake in the command line, not something to ignore.
+void CheckCrawlOptions(const CLI::App& app, const TScanOptions& options, const TScanTexts& words) {
+    if (options.Crawl) {
+        return;
+    }
+    for (const char* name : kCrawlOptions) {
+        if (app.count(name) > 0) {
+            throw EUsageError(FillIn(words.NeedsCrawl, {name}));
+        }
+    }
+}
+
 // A community given twice is tried once, at its first place: a second request would only be
 // answered again.
 std::vector<std::string> FirstOccurrences(const std::vector<std::string>& values) {
@@ -210,6 +253,10 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
     for (std::size_t i = 0; i < kNumberOptions.size(); ++i) {
         options.*kNumberOptions[i].Field = ReadNumber(kNumberOptions[i], texts.Numbers[i], words);
     }
+    for (const std::string& scope : texts.Scope) {
+        options.Scope.push_back(ReadScope(scope, words));
+    }
+    options.CrawlSweepPrefix = ReadSweepPrefix(texts.CrawlSweep, words);
     if (options.Targets.empty()) {
         options.Targets = {kDefaultTarget};
     }
@@ -249,6 +296,7 @@ TParsedOptions ParseScanOptions(int argc, const char* const* argv, bool french, 
             out << kVersionLine << '\n';
             return Written(out, err, words);
         }
+        CheckCrawlOptions(app, options, words);
         ApplyTexts(texts, options, words);
         return {std::move(options), 0};
     } catch (const EUsageError& e) {

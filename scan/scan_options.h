@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/address_block.h"
+
 inline constexpr char kProgramName[] = "ferlune-scan";
 
 // Bounds and defaults of the numeric options.
@@ -15,25 +17,33 @@ inline constexpr int kMinRate = 1;
 inline constexpr int kMaxRate = 100000;
 inline constexpr int kDefaultWaitMs = 1000;
 inline constexpr int kMaxWaitMs = 60000;
+inline constexpr int kDefaultDepth = 4;
+inline constexpr int kMaxDepth = 16;
+inline constexpr int kDefaultCrawlSweepPrefix = 24;
+inline constexpr int kLargestCrawlSweepPrefix = 20;  // a /20: 4,094 addresses
 
 // The exit status of a command line that is not usable.
 inline constexpr int kUsageErrorExit = 2;
 
-enum class TOutputFormat { Table, Csv, Json };
+enum class TOutputFormat { Table, Csv, Json, Dot };
 
 struct TScanOptions {
-    std::vector<std::string> Targets;             // as given; none given -> {"255.255.255.255"}
-    std::vector<std::string> Communities;         // -c/--community, repeatable, each once;
-                                                  // default {"merlak"}
-    int SnmpVersion = 0;                          // -v/--snmp-version 1|2c -> wire value 0 or 1
-    bool V3 = false;                              // --v3
-    bool Local = false;                           // --local
-    bool Details = false;                         // -d/--details
-    int Retries = kDefaultRetries;                // --retries N
-    int Rate = kDefaultRate;                      // --rate N, requests per second
-    int WaitMs = kDefaultWaitMs;                  // --wait N: a broadcast's wait, milliseconds
-    std::string Filter;                           // -f/--filter TEXT
-    TOutputFormat Format = TOutputFormat::Table;  // --format table|csv|json
+    std::vector<std::string> Targets;                 // as given; none given -> {"255.255.255.255"}
+    std::vector<std::string> Communities;             // -c/--community, repeatable, each once;
+                                                      // default {"merlak"}
+    int SnmpVersion = 0;                              // -v/--snmp-version 1|2c -> wire value 0 or 1
+    bool V3 = false;                                  // --v3
+    bool Local = false;                               // --local
+    bool Details = false;                             // -d/--details
+    int Retries = kDefaultRetries;                    // --retries N
+    int Rate = kDefaultRate;                          // --rate N, requests per second
+    int WaitMs = kDefaultWaitMs;                      // --wait N: a broadcast's wait, milliseconds
+    bool Crawl = false;                               // --crawl
+    std::vector<TAddressBlock> Scope;                 // --scope, repeatable; none: the default
+    int Depth = kDefaultDepth;                        // --depth N: rounds of the crawl
+    int CrawlSweepPrefix = kDefaultCrawlSweepPrefix;  // --crawl-sweep /N
+    std::string Filter;                               // -f/--filter TEXT
+    TOutputFormat Format = TOutputFormat::Table;      // --format table|csv|json|dot
     bool DryRun = false;  // --dry-run: print the requests that would be sent, send nothing
 };
 

@@ -26,7 +26,14 @@ const TScanTexts kFrenchScanTexts = {
         "                        d'une requête unicast, de 0 à 60000 (par défaut 1000)\n"
         "  -f, --filter TEXTE    ne liste que les agents dont la description contient\n"
         "                        TEXTE (de a à z sans distinction de casse)\n"
-        "      --format FORMAT   table, csv ou json (par défaut table)\n"
+        "      --crawl           puis demande à chaque agent qui a répondu ses voisins,\n"
+        "                        ses routes et ses adresses, et interroge ceux trouvés\n"
+        "      --scope BLOC      borne le parcours, répétable (par défaut 10.0.0.0/8,\n"
+        "                        172.16.0.0/12, 192.168.0.0/16 et les blocs des cibles)\n"
+        "      --depth N         tours du parcours, de 1 à 16 (par défaut 4)\n"
+        "      --crawl-sweep /N  balaie les réseaux d'un routeur jusqu'à un /N,\n"
+        "                        de /20 à /32 (par défaut /24)\n"
+        "      --format FORMAT   table, csv, json ou dot (par défaut table)\n"
         "      --dry-run         affiche les requêtes à envoyer, sans rien envoyer\n"
         "  -h, --help            affiche cette aide et quitte\n"
         "      --version         affiche la version et quitte\n"
@@ -39,7 +46,10 @@ const TScanTexts kFrenchScanTexts = {
     .InvalidArgument = "argument invalide « %s »",
     .NotANumberInRange = "%s : « %s » n'est pas un nombre entier de %s à %s",
     .NotAVersion = "%s : « %s » n'est pas une version SNMP (1 ou 2c)",
-    .NotAFormat = "%s : « %s » n'est pas un format (table, csv ou json)",
+    .NotAFormat = "%s : « %s » n'est pas un format (table, csv, json ou dot)",
+    .NotABlock = "%s : « %s » n'est pas un bloc (a.b.c.d/long)",
+    .NotASweepPrefix = "%s : « %s » n'est pas une longueur de préfixe de /%s à /32",
+    .NeedsCrawl = "l'option « %s » ne sert qu'avec --crawl",
     .MalformedAddress = "adresse mal formée « %s »",
     .MalformedBlock = "bloc mal formé « %s »",
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
@@ -84,7 +94,14 @@ const TScanTexts kEnglishScanTexts = {
         "                        at most for a unicast one, 0 to 60000 (default 1000)\n"
         "  -f, --filter TEXT     list only the agents whose description contains TEXT\n"
         "                        (a to z match either case)\n"
-        "      --format FORMAT   table, csv or json (default table)\n"
+        "      --crawl           then ask each agent that answered for its neighbours,\n"
+        "                        routes and addresses, and ask those found in turn\n"
+        "      --scope BLOCK     bound the crawl, repeatable (default 10.0.0.0/8,\n"
+        "                        172.16.0.0/12, 192.168.0.0/16 and the targets' blocks)\n"
+        "      --depth N         rounds of the crawl, 1 to 16 (default 4)\n"
+        "      --crawl-sweep /N  sweep a router's connected networks up to a /N,\n"
+        "                        /20 to /32 (default /24)\n"
+        "      --format FORMAT   table, csv, json or dot (default table)\n"
         "      --dry-run         print the requests that would be sent, send nothing\n"
         "  -h, --help            show this help and exit\n"
         "      --version         show the version and exit\n"
@@ -97,7 +114,10 @@ const TScanTexts kEnglishScanTexts = {
     .InvalidArgument = "invalid argument \"%s\"",
     .NotANumberInRange = "%s: \"%s\" is not a whole number from %s to %s",
     .NotAVersion = "%s: \"%s\" is not an SNMP version (1 or 2c)",
-    .NotAFormat = "%s: \"%s\" is not a format (table, csv or json)",
+    .NotAFormat = "%s: \"%s\" is not a format (table, csv, json or dot)",
+    .NotABlock = "%s: \"%s\" is not a block (a.b.c.d/len)",
+    .NotASweepPrefix = "%s: \"%s\" is not a prefix length from /%s to /32",
+    .NeedsCrawl = "option \"%s\" is only of use with --crawl",
     .MalformedAddress = "malformed address \"%s\"",
     .MalformedBlock = "malformed block \"%s\"",
     .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",

@@ -15,6 +15,9 @@ struct TScanTexts {
     const char* NotANumberInRange;  // the option, its value, the lowest, the highest
     const char* NotAVersion;        // the option, its value
     const char* NotAFormat;         // the option, its value
+    const char* NotABlock;          // the option, its value
+    const char* NotASweepPrefix;    // the option, its value, the largest block's prefix length
+    const char* NeedsCrawl;         // the option
     const char* MalformedAddress;   // the target
     const char* MalformedBlock;     // the target
     const char* PrefixOutOfRange;   // the target

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "scan/address_text.h"
 #include "scan/scan_texts.h"
 #include "scan/socket_error_text.h"
 #include "snmp/ip_address.h"
@@ -14,17 +15,11 @@
 
 namespace {
 
-constexpr int kAddressParts = 4;
-constexpr int kBitsPerPart = 8;
-constexpr std::uint32_t kLargestPart = 255;
 constexpr std::uint32_t kAddressBits = 32;
 // A /16 holds 65,536 addresses; a larger block is refused.
 constexpr std::uint32_t kLargestBlockPrefix = 16;
 // From a /31 on a block has no network or broadcast address to leave out (RFC 3021).
 constexpr std::uint32_t kAllHostsPrefix = 31;
-// Numbers saturate here, above every bound they are checked against, so that no run of digits
-// can overflow.
-constexpr std::uint32_t kNumberCeiling = 1000;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -32,40 +27,6 @@ bool IsDigit(char c) {
 
 bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Decimal digits only, without a leading zero, which other tools read as octal.
-std::optional<std::uint32_t> ReadDecimal(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (!IsDigit(c)) {
-            return std::nullopt;
-        }
-        value = std::min(value * 10 + static_cast<std::uint32_t>(c - '0'), kNumberCeiling);
-    }
-    return value;
-}
-
-// Four decimal parts of 0 to 255 separated by single dots, and nothing else.
-std::optional<std::uint32_t> ReadDottedQuad(std::string_view text) {
-    std::uint32_t address = 0;
-    for (int part = 0; part < kAddressParts; ++part) {
-        const bool last = part == kAddressParts - 1;
-        const std::size_t end = last ? text.size() : text.find('.');
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::optional<std::uint32_t> number = ReadDecimal(text.substr(0, end));
-        if (!number || *number > kLargestPart) {
-            return std::nullopt;
-        }
-        address = address << kBitsPerPart | *number;
-        text.remove_prefix(last ? end : end + 1);
-    }
-    return address;
 }
 
 // A label that a resolver would read as a number (decimal, octal or hexadecimal) rather than a
@@ -133,17 +94,6 @@ bool NoAgentCanAnswer(std::uint32_t address) {
     return address == 0 || (address & kMulticastMask) == kMulticastBlock;
 }
 
-std::string DottedQuad(std::uint32_t address) {
-    std::string text;
-    for (int part = kAddressParts - 1; part >= 0; --part) {
-        text += std::to_string(address >> (part * kBitsPerPart) & kLargestPart);
-        if (part > 0) {
-            text += '.';
-        }
-    }
-    return text;
-}
-
 class TTargetExpander {
   public:
     TTargetExpander(const std::vector<std::uint32_t>& localBroadcasts, const TScanTexts& words)
@@ -165,9 +115,9 @@ class TTargetExpander {
     std::vector<TTarget> Take() { return std::move(FTargets); }
 
   private:
-    void AddAddress(const std::string& target, std::uint32_t address) {
+    void AddAddress(const std::string& target, std::uint32_t address, int prefix = 32) {
         if (NoAgentCanAnswer(address)) {
-            throw ETargetError(FillIn(FWords.UnusableAddress, {target, DottedQuad(address)}));
+            throw ETargetError(FillIn(FWords.UnusableAddress, {target, AddressText(address)}));
         }
         if (!FSeen.insert(address).second) {
             return;
@@ -175,7 +125,7 @@ class TTargetExpander {
         const bool broadcast = address == kLimitedBroadcast ||
                                std::find(FLocalBroadcasts.begin(), FLocalBroadcasts.end(),
                                          address) != FLocalBroadcasts.end();
-        FTargets.push_back({address, broadcast});
+        FTargets.push_back({address, broadcast, prefix});
     }
 
     void AddBlock(const std::string& target, std::size_t slash) {
@@ -200,7 +150,7 @@ class TTargetExpander {
             --last;
         }
         for (std::uint64_t each = first; each <= last; ++each) {
-            AddAddress(target, static_cast<std::uint32_t>(each));
+            AddAddress(target, static_cast<std::uint32_t>(each), static_cast<int>(*prefix));
         }
     }
 

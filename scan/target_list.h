@@ -15,6 +15,7 @@ class ETargetError : public EException {
 struct TTarget {
     std::uint32_t Address;  // host byte order
     bool Broadcast;
+    int Prefix = 32;  // of the block typed; 32 for an address or a name
 };
 
 // The addresses the targets stand for, each once, in the order given (a block's in ascending

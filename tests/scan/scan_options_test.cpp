@@ -32,7 +32,7 @@ TOutcome Parse(const std::vector<std::string>& arguments, bool french = false) {
 
 // Every field in one line, so that a case is one comparison.
 std::string Describe(const TScanOptions& o) {
-    const char* formats[] = {"table", "csv", "json"};
+    const char* formats[] = {"table", "csv", "json", "dot"};
     return "targets=" + Join(o.Targets, ",") + " communities=" + Join(o.Communities, ",") +
            " version=" + std::to_string(o.SnmpVersion) + " v3=" + std::to_string(o.V3) +
            " local=" + std::to_string(o.Local) + " details=" + std::to_string(o.Details) +
@@ -113,6 +113,36 @@ TEST(ScanOptions, GoodCommandLines) {
     }
 }
 
+TEST(ScanOptions, CrawlOptions) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {{}, "crawl=0 scope= depth=4 sweep=24"},
+        {{"--crawl"}, "crawl=1 scope= depth=4 sweep=24"},
+        // Host bits of a scope are dropped; the bounds themselves are allowed.
+        {{"--crawl", "--scope", "198.18.7.9/16", "--scope=10.1.2.3/32", "--depth", "16",
+          "--crawl-sweep", "/20"},
+         "crawl=1 scope=198.18.0.0/16,10.1.2.3/32 depth=16 sweep=20"},
+        {{"--crawl", "--depth=1", "--crawl-sweep=32", "198.18.0.0/24"},
+         "crawl=1 scope= depth=1 sweep=32"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments, " "));
+        const TOutcome outcome = Parse(c.Arguments);
+        ASSERT_TRUE(outcome.Parsed.Options) << outcome.Err;
+        const TScanOptions& o = *outcome.Parsed.Options;
+        std::vector<std::string> scope;
+        for (const TAddressBlock& block : o.Scope) {
+            scope.push_back(block.Text());
+        }
+        EXPECT_EQ("crawl=" + std::to_string(o.Crawl) + " scope=" + Join(scope, ",") + " depth=" +
+                      std::to_string(o.Depth) + " sweep=" + std::to_string(o.CrawlSweepPrefix),
+                  c.Expected);
+    }
+}
+
 TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
     struct TCase {
         std::vector<std::string> Arguments;
@@ -151,8 +181,24 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"-v", "3"}, "--snmp-version: \"3\" is not an SNMP version (1 or 2c)"},
         {{"-v", "2"}, "--snmp-version: \"2\" is not an SNMP version (1 or 2c)"},
         {{"--snmp-version", "v1"}, "--snmp-version: \"v1\" is not an SNMP version (1 or 2c)"},
-        {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv or json)"},
-        {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv or json)"},
+        {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv, json or dot)"},
+        {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv, json or dot)"},
+        // A crawl's options, refused before anything is sent.
+        {{"--crawl", "--scope", "198.18.0.0"},
+         "--scope: \"198.18.0.0\" is not a block (a.b.c.d/len)"},
+        {{"--crawl", "--scope", "198.18.0.0/33"},
+         "--scope: \"198.18.0.0/33\" is not a block (a.b.c.d/len)"},
+        {{"--crawl", "--scope", "lan/24"}, "--scope: \"lan/24\" is not a block (a.b.c.d/len)"},
+        {{"--crawl", "--depth", "0"}, "--depth: \"0\" is not a whole number from 1 to 16"},
+        {{"--crawl", "--depth", "17"}, "--depth: \"17\" is not a whole number from 1 to 16"},
+        {{"--crawl", "--crawl-sweep", "/16"},
+         "--crawl-sweep: \"/16\" is not a prefix length from /20 to /32"},
+        {{"--crawl", "--crawl-sweep", "33"},
+         "--crawl-sweep: \"33\" is not a prefix length from /20 to /32"},
+        {{"--scope", "198.18.0.0/15"}, "option \"--scope\" is only of use with --crawl"},
+        {{"--depth", "2"}, "option \"--depth\" is only of use with --crawl"},
+        {{"--crawl-sweep=/22", "198.18.0.1"},
+         "option \"--crawl-sweep\" is only of use with --crawl"},
         // The same messages in French.
         {{"--frobnicate"}, "option inconnue « --frobnicate »", true},
         {{"--wait"}, "l'option « --wait » attend une valeur", true},
@@ -160,7 +206,10 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"-d=1"}, "l'option « -d » ne prend pas de valeur", true},
         {{"--rate", "0"}, "--rate : « 0 » n'est pas un nombre entier de 1 à 100000", true},
         {{"-v", "3"}, "--snmp-version : « 3 » n'est pas une version SNMP (1 ou 2c)", true},
-        {{"--format", "xml"}, "--format : « xml » n'est pas un format (table, csv ou json)", true},
+        {{"--format", "xml"},
+         "--format : « xml » n'est pas un format (table, csv, json ou dot)",
+         true},
+        {{"--scope", "10.0.0.0/8"}, "l'option « --scope » ne sert qu'avec --crawl", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Join(c.Arguments, " "));
@@ -181,9 +230,10 @@ std::size_t CodePoints(const std::string& line) {
 }
 
 TEST(ScanOptions, HelpNamesEveryOptionInEachLanguageAndFitsATerminal) {
-    const char* options[] = {"--community", "--snmp-version", "--v3",     "--local",  "--details",
-                             "--retries",   "--rate",         "--wait",   "--filter", "--format",
-                             "--dry-run",   "--help",         "--version"};
+    const char* options[] = {"--community", "--snmp-version", "--v3",      "--local",  "--details",
+                             "--retries",   "--rate",         "--wait",    "--filter", "--format",
+                             "--dry-run",   "--help",         "--version", "--crawl",  "--scope",
+                             "--depth",     "--crawl-sweep"};
     struct TCase {
         std::vector<std::string> Arguments;
         bool French;

@@ -53,15 +53,37 @@ void TSimulatedNetwork::Answer(std::uint32_t address, const TAgent& agent,
                agent.Delay);
         return;
     }
-    if (asked.PDUType != kGetNextRequestPdu && asked.PDUType != kGetBulkRequestPdu) {
-        return;
-    }
     TMySNMPInfo answer(agent.Community, kAgentPort);
     answer.Version = asked.Version;
     answer.PDUType = kGetResponsePdu;
     answer.ID = asked.ID;
-    AddNext(agent, asked, asked.MIBOID.front(), answer);
+    if (asked.PDUType == kGetRequestPdu) {
+        AddObjects(agent, asked, answer);
+    } else if (asked.PDUType == kGetNextRequestPdu || asked.PDUType == kGetBulkRequestPdu) {
+        AddNext(agent, asked, asked.MIBOID.front(), answer);
+    } else {
+        return;
+    }
     Inject(address, answer.EncodeBuf(), agent.Delay);
+}
+
+// The objects asked, as the agent holds them; one it lacks is noSuchName for the whole request
+// in version 1, noSuchObject in its binding in 2c.
+void TSimulatedNetwork::AddObjects(const TAgent& agent, const TMySNMPInfo& asked,
+                                   TMySNMPInfo& answer) {
+    constexpr std::int32_t kNoSuchObject = 0x80;
+    for (std::size_t i = 0; i < asked.MIBOID.size(); ++i) {
+        const auto found = agent.Objects.find(asked.MIBOID[i]);
+        if (found != agent.Objects.end()) {
+            answer.MIBAdd(found->first, found->second.Text, found->second.TypeCode);
+        } else if (asked.Version == kSnmpVersion1) {
+            answer.ErrorStatus = 2;  // noSuchName
+            answer.ErrorIndex = static_cast<std::int32_t>(i + 1);
+            return;
+        } else {
+            answer.MIBAdd(asked.MIBOID[i], "", kNoSuchObject);
+        }
+    }
 }
 
 // The bindings after `after`: one for GetNext, max-repetitions for GetBulk; past the last object,

@@ -13,9 +13,9 @@
 
 // A network of stand-in agents on a clock of its own, for the scan loop's logic without sockets,
 // root or waiting: a request reaches its agent at once (a broadcast, to 255.255.255.255 or an
-// address ending in .255, reaches every agent), each agent answers a GetRequest for sysDescr, and
-// GetNext and GetBulk over its objects, in its community after its delay, and waiting for
-// datagrams moves the clock rather than waiting.
+// address ending in .255, reaches every agent), each agent answers a GetRequest for sysDescr or
+// for its objects, and GetNext and GetBulk over its objects, in its community after its delay, and
+// waiting for datagrams moves the clock rather than waiting.
 class TSimulatedNetwork : public TScanClock, public TDatagramPort {
   public:
     struct TOidOrder {
@@ -50,6 +50,7 @@ class TSimulatedNetwork : public TScanClock, public TDatagramPort {
 
   private:
     void Answer(std::uint32_t address, const TAgent& agent, const std::string& request);
+    static void AddObjects(const TAgent& agent, const TMySNMPInfo& asked, TMySNMPInfo& answer);
     static void AddNext(const TAgent& agent, TMySNMPInfo& asked, const std::string& after,
                         TMySNMPInfo& answer);
 

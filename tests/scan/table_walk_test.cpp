@@ -58,6 +58,7 @@ class TWalkDriver : private TPumpEvents, public TProbeContext {
         FProbes.push_back(std::move(probe));
     }
     std::int32_t NewRequestId() override { return FNextID++; }
+    void CommunityAnswered(std::uint32_t, const std::string&, std::int32_t) override {}
     TScanClock::TTime Now() const override { return FNetwork.Now(); }
     std::size_t Sent() const { return FPump.Sent(); }
 

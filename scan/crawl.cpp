@@ -1,0 +1,215 @@
+#include "scan/crawl.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "scan/address_text.h"
+#include "scan/details_probe.h"
+#include "scan/table_rows.h"
+
+namespace {
+
+constexpr std::uint32_t kLoopbackNetwork = 0x7F000000;  // 127.0.0.0/8
+constexpr std::uint32_t kLoopbackMask = 0xFF000000;
+constexpr std::uint32_t kMulticastMask = 0xF0000000;
+constexpr std::uint32_t kMulticastNetwork = 0xE0000000;  // 224.0.0.0/4 and above: not hosts
+// From a /31 on, a network has no network or broadcast address to leave out (RFC 3021).
+constexpr int kAllHostsPrefix = 31;
+
+bool IsHostAddress(std::uint32_t address) {
+    return address != 0 && (address & kLoopbackMask) != kLoopbackNetwork &&
+           (address & kMulticastMask) < kMulticastNetwork;
+}
+
+using TReadRow = std::function<void(const std::string& oid, const TMIBValue& value)>;
+
+}  // namespace
+
+// The walks of one agent and what they write: into its record, and into the round's findings.
+struct TCrawl::TAgentWalks {
+    TProbeContext& Context;
+    std::uint32_t Address;
+    std::string Community;
+    std::int32_t Version;
+    TWalkLimits Limits;
+    TCrawlFindings& Found;
+    std::vector<std::unique_ptr<TWalkRows>> Tables;
+    std::map<TLldpKey, std::size_t> NeighbourAt;  // in the record's Neighbours
+
+    TAgentRecord& Record() { return Context.Agent(Address); }
+    std::string Way(const char* how) const { return how + AddressText(Address); }
+
+    TLldpNeighbour& Neighbour(const TLldpKey& key) {
+        std::vector<TLldpNeighbour>& neighbours = Record().Neighbours;
+        const auto [at, added] = NeighbourAt.try_emplace(key, neighbours.size());
+        if (added) {
+            neighbours.push_back({std::nullopt, std::string(), key.LocalPort});
+        }
+        return neighbours[at->second];
+    }
+};
+
+namespace {
+
+// One column of a table, read row by row; when the agent has no row of it, the same column of
+// the older table that replaced it, if any.
+class TTableRows : public TWalkRows {
+  public:
+    TTableRows(TCrawl::TAgentWalks& agent, std::vector<const char*> columns, TReadRow read)
+        : FAgent(agent), FColumns(std::move(columns)), FRead(std::move(read)) {}
+
+    void Start() {
+        StartWalk(FAgent.Context, FAgent.Address, FAgent.Community, FAgent.Version,
+                  FColumns[FColumn], *this, FAgent.Limits);
+    }
+
+    void Row(const std::string& oid, const TMIBValue& value) override {
+        ++FRows;
+        FRead(oid, value);
+    }
+
+    void Ended() override {
+        if (FRows == 0 && FColumn + 1 < FColumns.size()) {
+            ++FColumn;
+            Start();
+        }
+    }
+
+  private:
+    TCrawl::TAgentWalks& FAgent;
+    std::vector<const char*> FColumns;
+    TReadRow FRead;
+    std::size_t FColumn = 0;
+    std::size_t FRows = 0;
+};
+
+void Walk(TCrawl::TAgentWalks& agent, std::vector<const char*> columns, TReadRow read) {
+    auto table = std::make_unique<TTableRows>(agent, std::move(columns), std::move(read));
+    TTableRows& started = *table;
+    agent.Tables.push_back(std::move(table));
+    started.Start();
+}
+
+void WalkNeighbours(TCrawl::TAgentWalks& agent) {
+    Walk(agent, {kIpNetToPhysicalPhysAddress, kIpNetToMediaPhysAddress},
+         [&agent](const std::string& oid, const TMIBValue&) {
+             if (const auto neighbour = ArpNeighbour(oid)) {
+                 agent.Record().ArpNeighbours.insert(*neighbour);
+                 agent.Found.Addresses.emplace(*neighbour, agent.Way("arp of "));
+             }
+         });
+}
+
+void WalkLldp(TCrawl::TAgentWalks& agent) {
+    Walk(agent, {kLldpRemManAddrIfSubtype}, [&agent](const std::string& oid, const TMIBValue&) {
+        if (const auto address = LldpManagementAddress(oid)) {
+            agent.Neighbour(address->Key).Address = address->Address;
+            agent.Found.Addresses.emplace(address->Address, agent.Way("lldp of "));
+        }
+    });
+    Walk(agent, {kLldpRemSysName}, [&agent](const std::string& oid, const TMIBValue& value) {
+        if (const auto key = LldpNeighbourOfName(oid)) {
+            agent.Neighbour(*key).SystemName = value.Text;
+        }
+    });
+}
+
+void WalkRoutes(TCrawl::TAgentWalks& agent) {
+    Walk(agent, {kInetCidrRouteType, kIpCidrRouteType},
+         [&agent](const std::string& oid, const TMIBValue& value) {
+             const auto route = RouteOfRow(oid, value);
+             if (!route) {
+                 return;
+             }
+             if (route->NextHop) {
+                 agent.Found.Addresses.emplace(*route->NextHop, agent.Way("route of "));
+             }
+             if (route->Connected) {
+                 agent.Found.Networks.emplace(
+                     TAddressBlock::Of(route->Destination, route->PrefixLength),
+                     agent.Way("connected network of "));
+             }
+         });
+}
+
+void WalkOwnAddresses(TCrawl::TAgentWalks& agent) {
+    Walk(agent, {kIpAdEntAddr}, [&agent](const std::string& oid, const TMIBValue&) {
+        if (const auto address = OwnAddress(oid); address && IsHostAddress(*address)) {
+            agent.Record().Addresses.insert(*address);
+            agent.Found.Own.insert(*address);
+        }
+    });
+}
+
+}  // namespace
+
+TCrawl::TCrawl(TCrawlPlan plan) : FPlan(std::move(plan)) {}
+
+TCrawl::~TCrawl() = default;
+
+void TCrawl::Asked(std::uint32_t address) {
+    FAsked.insert(address);
+}
+
+void TCrawl::Explore(TProbeContext& context, std::uint32_t address, const std::string& community,
+                     std::int32_t version) {
+    if (!FExplored.insert(address).second) {
+        return;
+    }
+    FFound.Own.insert(address);
+    if (FPlan.AskObjectId) {
+        context.Ask(
+            std::make_unique<TDetailsProbe>(address, community, version, context.NewRequestId(),
+                                            std::vector<std::string>{DetailOids().front()}));
+    }
+    FAgents.push_back(std::make_unique<TAgentWalks>(
+        TAgentWalks{context, address, community, version, FPlan.Limits, FFound, {}, {}}));
+    TAgentWalks& agent = *FAgents.back();
+    WalkNeighbours(agent);
+    WalkLldp(agent);
+    WalkRoutes(agent);
+    WalkOwnAddresses(agent);
+}
+
+std::vector<TProbeTarget> TCrawl::NextRound() {
+    std::map<std::uint32_t, std::string> next;
+    if (FRound < FPlan.Rounds) {
+        for (const auto& [address, way] : FFound.Addresses) {
+            if (ToAsk(address)) {
+                next.emplace(address, way);
+            }
+        }
+        for (const auto& [network, way] : FFound.Networks) {
+            // Each host is checked against the scope as any address learnt is.
+            if (network.Prefix < FPlan.SweepPrefix) {
+                continue;
+            }
+            const bool ends = network.Prefix < kAllHostsPrefix;
+            for (std::uint64_t host = network.Network + (ends ? 1 : 0);
+                 host + (ends ? 1 : 0) <= network.Last(); ++host) {
+                if (ToAsk(static_cast<std::uint32_t>(host))) {
+                    next.emplace(static_cast<std::uint32_t>(host), way);
+                }
+            }
+        }
+    }
+    ++FRound;
+    FFound.Addresses.clear();
+    FFound.Networks.clear();
+    std::vector<TProbeTarget> targets;
+    for (auto& [address, way] : next) {
+        FAsked.insert(address);
+        targets.push_back({address, false, 0, std::move(way)});
+    }
+    return targets;
+}
+
+bool TCrawl::InScope(std::uint32_t address) const {
+    return std::any_of(FPlan.Scope.begin(), FPlan.Scope.end(),
+                       [address](const TAddressBlock& block) { return block.Contains(address); });
+}
+
+bool TCrawl::ToAsk(std::uint32_t address) const {
+    return IsHostAddress(address) && InScope(address) && !FAsked.contains(address) &&
+           !FFound.Own.contains(address);
+}

@@ -1,0 +1,261 @@
+// Crawls of the simulated network (simulated_network.h): which addresses the tables of the agents
+// found lead to, in which round, how each agent was found, and what never leaves the scope.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scan/address_text.h"
+#include "scan/scan_engine.h"
+#include "scan/table_rows.h"
+#include "tests/scan/simulated_network.h"
+
+namespace {
+
+using TObjects = TSimulatedNetwork::TObjects;
+
+constexpr std::int32_t kInteger = 0x02;
+constexpr std::int32_t kOctets = 0x04;
+constexpr std::int32_t kObjectId = 0x06;
+
+constexpr std::uint32_t Ip(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return a << 24 | b << 16 | c << 8 | d;
+}
+
+const std::uint32_t kRouter1 = Ip(198, 18, 0, 1);
+const std::uint32_t kRouter1Inside = Ip(198, 18, 1, 1);
+const std::uint32_t kRouter2 = Ip(198, 18, 1, 2);
+const std::uint32_t kRouter2Inside = Ip(198, 18, 2, 1);
+const std::uint32_t kArpAgent = Ip(198, 18, 0, 11);
+const std::uint32_t kQuietAgent = Ip(198, 18, 1, 20);  // in no table: found by the sweep only
+const std::uint32_t kFarAgent = Ip(198, 18, 2, 30);    // behind both routers
+const std::uint32_t kUpstream = Ip(203, 0, 113, 1);    // a public next hop
+
+std::string Dotted(std::uint32_t address) {
+    return AddressText(address);
+}
+
+void AddArp(TObjects& objects, std::uint32_t neighbour) {
+    objects[std::string(kIpNetToPhysicalPhysAddress) + ".2.1.4." + Dotted(neighbour)] = {
+        "\x02\x00\x00\x00\x00\x01", kOctets};
+}
+
+void AddOwn(TObjects& objects, std::uint32_t address) {
+    objects[std::string(kIpAdEntAddr) + "." + Dotted(address)] = {Dotted(address), 0x40};
+}
+
+// A route of inetCidrRouteTable: a network of its own (type 3), or through `nextHop` (type 4).
+void AddRoute(TObjects& objects, std::uint32_t destination, int prefix, std::uint32_t nextHop) {
+    objects[std::string(kInetCidrRouteType) + ".1.4." + Dotted(destination) + "." +
+            std::to_string(prefix) + ".2.0.0.1.4." + Dotted(nextHop)] = {nextHop == 0 ? "3" : "4",
+                                                                         kInteger};
+}
+
+void AddLldp(TObjects& objects, std::uint32_t port, std::uint32_t address,
+             const std::string& name) {
+    const std::string key = "0." + std::to_string(port) + ".1";
+    objects[std::string(kLldpRemManAddrIfSubtype) + "." + key + ".1.4." + Dotted(address)] = {
+        "2", kInteger};
+    objects[std::string(kLldpRemSysName) + "." + key] = {name, kOctets};
+}
+
+TObjects Router1() {
+    TObjects objects;
+    objects["1.3.6.1.2.1.1.2.0"] = {"1.3.6.1.4.1.8072.3.2.10", kObjectId};
+    AddArp(objects, kArpAgent);
+    AddArp(objects, Ip(198, 18, 0, 99));  // nobody answers there
+    AddArp(objects, Ip(203, 0, 113, 7));  // outside the scope
+    AddLldp(objects, 3, kRouter2, "r2");
+    AddRoute(objects, 0, 0, kUpstream);
+    AddRoute(objects, Ip(198, 18, 0, 0), 24, 0);
+    AddRoute(objects, Ip(198, 18, 1, 0), 24, 0);
+    AddRoute(objects, Ip(198, 18, 2, 0), 24, kRouter2);
+    AddRoute(objects, Ip(198, 16, 0, 0), 16, 0);  // larger than the sweep allows
+    AddOwn(objects, kRouter1);
+    AddOwn(objects, kRouter1Inside);
+    AddOwn(objects, Ip(127, 0, 0, 1));
+    return objects;
+}
+
+TObjects Router2() {
+    TObjects objects;
+    AddRoute(objects, Ip(198, 18, 1, 0), 24, 0);
+    AddRoute(objects, Ip(198, 18, 2, 0), 24, 0);
+    AddOwn(objects, kRouter2);
+    AddOwn(objects, kRouter2Inside);
+    return objects;
+}
+
+// Router 1 at 198.18.0.1, known as a target, with an agent of its own segment in its ARP table;
+// router 2 behind it, named by its LLDP and its routes; an agent that talked to nobody on router
+// 1's inner network, and one behind router 2.
+TSimulatedNetwork TestNetwork() {
+    TSimulatedNetwork network;
+    network.AddAgent(kRouter1, {.Description = "router 1", .Objects = Router1()});
+    network.AddAgent(kRouter1Inside, {.Description = "router 1", .Objects = Router1()});
+    network.AddAgent(kRouter2, {.Description = "router 2", .Objects = Router2()});
+    network.AddAgent(kRouter2Inside, {.Description = "router 2", .Objects = Router2()});
+    network.AddAgent(kArpAgent, {.Description = "agent"});
+    network.AddAgent(kQuietAgent, {.Description = "quiet agent"});
+    network.AddAgent(kFarAgent, {.Description = "far agent"});
+    return network;
+}
+
+TScanPlan CrawlPlan(std::vector<TScanPlan::TTargetAddress> targets, int rounds = 4,
+                    std::vector<TAddressBlock> scope = {{Ip(198, 18, 0, 0), 15}}) {
+    TScanPlan plan;
+    plan.Targets = std::move(targets);
+    plan.Communities = {"merlak"};
+    plan.Rate = 100000;
+    plan.WaitMs = 1000;
+    plan.Crawl = TCrawlPlan{std::move(scope), rounds};
+    return plan;
+}
+
+class TDevices : public TScanEvents {
+  public:
+    void AgentKnown(const TAgentRecord& agent) override { Records.push_back(agent); }
+    void SendFailed(const TSendFailure&) override {}
+    void Progress(const TScanProgress&) override {}
+    bool StopRequested() override { return false; }
+    void MacLookupFailed(const std::string&) override {}
+
+    // "address: found_by", in ascending address order.
+    std::vector<std::string> FoundBy() const {
+        std::map<std::uint32_t, std::string> found;
+        for (const TAgentRecord& record : Records) {
+            found[record.Address] = record.Ip + ": " + record.FoundBy;
+        }
+        std::vector<std::string> lines;
+        for (const auto& [address, line] : found) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    const TAgentRecord& Of(std::uint32_t address) const {
+        return *std::find_if(Records.begin(), Records.end(),
+                             [address](const auto& record) { return record.Address == address; });
+    }
+
+    std::vector<TAgentRecord> Records;
+};
+
+TDevices Crawl(TSimulatedNetwork& network, const TScanPlan& plan) {
+    TDevices devices;
+    TScanEngine(network, network, [](std::uint32_t) {
+        return TNeighbourLookup{};
+    }).Run(plan, devices);
+    return devices;
+}
+
+std::set<std::uint32_t> Asked(const TSimulatedNetwork& network) {
+    std::set<std::uint32_t> asked;
+    for (const TSimulatedNetwork::TSent& sent : network.Sent()) {
+        asked.insert(sent.Address);
+    }
+    return asked;
+}
+
+}  // namespace
+
+TEST(SimulatedCrawl, FindsEveryAgentOfEverySubnetFromOneRouterEachDeviceOnce) {
+    TSimulatedNetwork network = TestNetwork();
+    const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}));
+
+    EXPECT_EQ(devices.FoundBy(), (std::vector<std::string>{
+                                     "198.18.0.1: target",
+                                     "198.18.0.11: arp of 198.18.0.1",
+                                     "198.18.1.2: lldp of 198.18.0.1",
+                                     "198.18.1.20: connected network of 198.18.0.1",
+                                     "198.18.2.30: connected network of 198.18.1.2",
+                                 }));
+    const TAgentRecord& router1 = devices.Of(kRouter1);
+    EXPECT_EQ(router1.Addresses, (std::set<std::uint32_t>{kRouter1, kRouter1Inside}));
+    EXPECT_EQ(router1.Neighbours, (std::vector<TLldpNeighbour>{{kRouter2, "r2", 3}}));
+    EXPECT_EQ(router1.Details.at("sys_object_id"), "1.3.6.1.4.1.8072.3.2.10");
+    EXPECT_TRUE(router1.ArpNeighbours.contains(kArpAgent));
+    EXPECT_EQ(devices.Of(kRouter2).Addresses, (std::set<std::uint32_t>{kRouter2, kRouter2Inside}));
+
+    // A device's other addresses, the loopback and whatever lies outside the scope are never
+    // asked; the sweeps leave out the networks' own network and broadcast addresses.
+    const std::set<std::uint32_t> asked = Asked(network);
+    for (const std::uint32_t address :
+         {kRouter1Inside, kRouter2Inside, kUpstream, Ip(203, 0, 113, 7), Ip(127, 0, 0, 1),
+          Ip(198, 18, 1, 0), Ip(198, 18, 1, 255), Ip(198, 16, 0, 5)}) {
+        EXPECT_FALSE(asked.contains(address)) << Dotted(address);
+    }
+    for (const std::uint32_t address : asked) {
+        EXPECT_EQ(address >> 17, Ip(198, 18, 0, 0) >> 17) << Dotted(address);
+    }
+}
+
+TEST(SimulatedCrawl, TheScopeAndTheDepthBoundWhatIsAsked) {
+    struct TCase {
+        const char* Name;
+        int Rounds;
+        std::vector<TAddressBlock> Scope;
+        std::vector<std::string> FoundBy;
+    };
+    const TCase cases[] = {
+        {"one round: the tables are read, nothing learnt is asked",
+         1,
+         {{Ip(198, 18, 0, 0), 15}},
+         {"198.18.0.1: target"}},
+        {"two rounds: not what the second one learns",
+         2,
+         {{Ip(198, 18, 0, 0), 15}},
+         {"198.18.0.1: target", "198.18.0.11: arp of 198.18.0.1", "198.18.1.2: lldp of 198.18.0.1",
+          "198.18.1.20: connected network of 198.18.0.1"}},
+        {"router 1's segment only",
+         4,
+         {{Ip(198, 18, 0, 0), 24}},
+         {"198.18.0.1: target", "198.18.0.11: arp of 198.18.0.1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSimulatedNetwork network = TestNetwork();
+        const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}, c.Rounds, c.Scope));
+        EXPECT_EQ(devices.FoundBy(), c.FoundBy);
+        for (const std::uint32_t address : Asked(network)) {
+            EXPECT_TRUE(std::any_of(c.Scope.begin(), c.Scope.end(), [address](const auto& block) {
+                return block.Contains(address);
+            })) << Dotted(address);
+        }
+    }
+}
+
+// Both of a router's addresses answer in the first round: one record lists them.
+TEST(SimulatedCrawl, ARouterAskedOnTwoAddressesIsOneDevice) {
+    TSimulatedNetwork network = TestNetwork();
+    const TDevices devices =
+        Crawl(network, CrawlPlan({{kRouter1Inside, true}, {kRouter1, false}}, 1));
+    ASSERT_EQ(devices.Records.size(), 1u);
+    EXPECT_EQ(devices.Records[0].Addresses, (std::set<std::uint32_t>{kRouter1, kRouter1Inside}));
+}
+
+// A table of 100,000 rows is read to the walk's row limit, and what it names is asked once.
+TEST(SimulatedCrawl, AHugeTableIsReadToItsLimit) {
+    TSimulatedNetwork network;
+    TObjects objects;
+    for (std::uint32_t host = 0; host < 100000; ++host) {
+        AddArp(objects, Ip(198, 19, 0, 0) + host);
+    }
+    network.AddAgent(kRouter1, {.Description = "router", .Objects = std::move(objects)});
+    const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}, 2));
+    ASSERT_EQ(devices.Records.size(), 1u);
+    EXPECT_EQ(devices.Records[0].ArpNeighbours.size(), 10000u);
+    EXPECT_LE(Asked(network).size(), 10001u + 4u);
+}
+
+// An agent that answers every walk with the identifier it was asked is asked once per table.
+TEST(SimulatedCrawl, AnAgentThatLoopsEndsItsWalks) {
+    TSimulatedNetwork network;
+    network.AddAgent(kRouter1, {.Description = "looping", .Loops = true});
+    const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}));
+    ASSERT_EQ(devices.Records.size(), 1u);
+    EXPECT_LT(network.Sent().size(), 20u);
+}

@@ -16,6 +16,8 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsnmp-dev snmpd snmp iproute2 tcpdump xvfb xauth
+    # the crawl's test network: LLDP on its routers and agents, its graph drawn
+    lldpd graphviz
     # benchmarks beside other discovery tools
     onesixtyone nmap braa
     # Windows build: cross compiler with std::thread, Wine to run its tests and the locales it

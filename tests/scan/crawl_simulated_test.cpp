@@ -10,16 +10,11 @@
 
 #include "scan/address_text.h"
 #include "scan/scan_engine.h"
-#include "scan/table_rows.h"
 #include "tests/scan/simulated_network.h"
 
 namespace {
 
 using TObjects = TSimulatedNetwork::TObjects;
-
-constexpr std::int32_t kInteger = 0x02;
-constexpr std::int32_t kOctets = 0x04;
-constexpr std::int32_t kObjectId = 0x06;
 
 constexpr std::uint32_t Ip(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     return a << 24 | b << 16 | c << 8 | d;
@@ -38,54 +33,30 @@ std::string Dotted(std::uint32_t address) {
     return AddressText(address);
 }
 
-void AddArp(TObjects& objects, std::uint32_t neighbour) {
-    objects[std::string(kIpNetToPhysicalPhysAddress) + ".2.1.4." + Dotted(neighbour)] = {
-        "\x02\x00\x00\x00\x00\x01", kOctets};
-}
-
-void AddOwn(TObjects& objects, std::uint32_t address) {
-    objects[std::string(kIpAdEntAddr) + "." + Dotted(address)] = {Dotted(address), 0x40};
-}
-
-// A route of inetCidrRouteTable: a network of its own (type 3), or through `nextHop` (type 4).
-void AddRoute(TObjects& objects, std::uint32_t destination, int prefix, std::uint32_t nextHop) {
-    objects[std::string(kInetCidrRouteType) + ".1.4." + Dotted(destination) + "." +
-            std::to_string(prefix) + ".2.0.0.1.4." + Dotted(nextHop)] = {nextHop == 0 ? "3" : "4",
-                                                                         kInteger};
-}
-
-void AddLldp(TObjects& objects, std::uint32_t port, std::uint32_t address,
-             const std::string& name) {
-    const std::string key = "0." + std::to_string(port) + ".1";
-    objects[std::string(kLldpRemManAddrIfSubtype) + "." + key + ".1.4." + Dotted(address)] = {
-        "2", kInteger};
-    objects[std::string(kLldpRemSysName) + "." + key] = {name, kOctets};
-}
-
 TObjects Router1() {
     TObjects objects;
-    objects["1.3.6.1.2.1.1.2.0"] = {"1.3.6.1.4.1.8072.3.2.10", kObjectId};
-    AddArp(objects, kArpAgent);
-    AddArp(objects, Ip(198, 18, 0, 99));  // nobody answers there
-    AddArp(objects, Ip(203, 0, 113, 7));  // outside the scope
-    AddLldp(objects, 3, kRouter2, "r2");
-    AddRoute(objects, 0, 0, kUpstream);
-    AddRoute(objects, Ip(198, 18, 0, 0), 24, 0);
-    AddRoute(objects, Ip(198, 18, 1, 0), 24, 0);
-    AddRoute(objects, Ip(198, 18, 2, 0), 24, kRouter2);
-    AddRoute(objects, Ip(198, 16, 0, 0), 16, 0);  // larger than the sweep allows
-    AddOwn(objects, kRouter1);
-    AddOwn(objects, kRouter1Inside);
-    AddOwn(objects, Ip(127, 0, 0, 1));
+    AddObjectIdRow(objects, "1.3.6.1.4.1.8072.3.2.10");
+    AddArpRow(objects, kArpAgent);
+    AddArpRow(objects, Ip(198, 18, 0, 99));  // nobody answers there
+    AddArpRow(objects, Ip(203, 0, 113, 7));  // outside the scope
+    AddLldpRows(objects, 3, kRouter2, "r2");
+    AddRouteRow(objects, 0, 0, kUpstream);
+    AddRouteRow(objects, Ip(198, 18, 0, 0), 24, 0);
+    AddRouteRow(objects, Ip(198, 18, 1, 0), 24, 0);
+    AddRouteRow(objects, Ip(198, 18, 2, 0), 24, kRouter2);
+    AddRouteRow(objects, Ip(198, 16, 0, 0), 16, 0);  // larger than the sweep allows
+    AddOwnAddressRow(objects, kRouter1);
+    AddOwnAddressRow(objects, kRouter1Inside);
+    AddOwnAddressRow(objects, Ip(127, 0, 0, 1));
     return objects;
 }
 
 TObjects Router2() {
     TObjects objects;
-    AddRoute(objects, Ip(198, 18, 1, 0), 24, 0);
-    AddRoute(objects, Ip(198, 18, 2, 0), 24, 0);
-    AddOwn(objects, kRouter2);
-    AddOwn(objects, kRouter2Inside);
+    AddRouteRow(objects, Ip(198, 18, 1, 0), 24, 0);
+    AddRouteRow(objects, Ip(198, 18, 2, 0), 24, 0);
+    AddOwnAddressRow(objects, kRouter2);
+    AddOwnAddressRow(objects, kRouter2Inside);
     return objects;
 }
 
@@ -111,7 +82,9 @@ TScanPlan CrawlPlan(std::vector<TScanPlan::TTargetAddress> targets, int rounds =
     plan.Communities = {"merlak"};
     plan.Rate = 100000;
     plan.WaitMs = 1000;
-    plan.Crawl = TCrawlPlan{std::move(scope), rounds};
+    plan.Crawl.emplace();
+    plan.Crawl->Scope = std::move(scope);
+    plan.Crawl->Rounds = rounds;
     return plan;
 }
 
@@ -242,7 +215,7 @@ TEST(SimulatedCrawl, AHugeTableIsReadToItsLimit) {
     TSimulatedNetwork network;
     TObjects objects;
     for (std::uint32_t host = 0; host < 100000; ++host) {
-        AddArp(objects, Ip(198, 19, 0, 0) + host);
+        AddArpRow(objects, Ip(198, 19, 0, 0) + host);
     }
     network.AddAgent(kRouter1, {.Description = "router", .Objects = std::move(objects)});
     const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}, 2));

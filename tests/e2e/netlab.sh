@@ -4,6 +4,8 @@
 #
 #   netlab.sh up <prefix> [agents N] [swarm N]
 #                             build it; prints the lab folder, which holds lab.tsv
+#   netlab.sh up <prefix> crawl <table_agent>
+#                             build the crawl's network instead (below)
 #   netlab.sh down <prefix>   remove everything that up made (idempotent)
 #   netlab.sh get <prefix> <netns> <address> [community]
 #                             one snmpget of sysDescr from inside <netns>
@@ -36,6 +38,20 @@
 # For benchmarks: "agents N" adds N plain agents b1..bN (198.18.0.101 on, N <= 100); "swarm N"
 # adds a host sm (198.18.0.250) that also owns N addresses of 198.18.4.0/22 from 198.18.4.1 on
 # (N <= 1000), on the manager's link, where one program may answer for all of them.
+#
+# The crawl's network: two routers with agents, three subnets, LLDP (lldpd, exported into each
+# agent through AgentX) on the routers and on c1 and c4; c2 and c3 never talked to anyone, so
+# that only a sweep of their routers' connected networks finds them. hl, hh and ho are
+# table_agent programs (loop, huge, outside) on the manager's LAN.
+#
+#   mgr 198.18.0.2 ─────┐
+#   c1  198.18.0.11 ────┤
+#   hl, hh, ho .21-.23 ─┤ br0
+#   ra  198.18.0.1 ─────┘   ra2 198.18.1.1 (ra's eth1) ──┐
+#                           rb  198.18.1.2 ──────────────┤ br1
+#                           c2  198.18.1.11 ─────────────┘   rb2 198.18.3.1 (rb's eth1) ──┐
+#                                                            c3  198.18.3.11 ─────────────┤ br3
+#                                                            c4  198.18.3.12 ─────────────┘
 #
 # Exit codes: 0 done, 1 failure (whatever was built is removed again), 2 usage,
 # 77 namespaces or agents are not available here: callers report their tests as skipped.
@@ -80,9 +96,32 @@ readonly SECOND_INTERFACES=(
 readonly MAX_EXTRA_AGENTS=100
 readonly MAX_SWARM=1000
 readonly SWARM_NET=198.18.4.0/22
+readonly BEHIND=198.18.3
+readonly LLDPD=/usr/sbin/lldpd
+
+# role name address mac kind gateway description; kind: snmpd, snmpd+lldp (LLDP exported into
+# the agent) or a table_agent kind; gateway: the default route, or -.
+readonly CRAWL_HOSTS=(
+    "manager mgr $LAN.2 02:00:00:00:00:f0 - $LAN.1 -"
+    "router ra $LAN.1 02:00:00:00:05:01 snmpd+lldp - Router A"
+    "router rb $WAN.2 02:00:00:00:05:03 snmpd+lldp $WAN.1 Router B"
+    "agent c1 $LAN.11 02:00:00:00:05:11 snmpd+lldp $LAN.1 Crawl agent 1"
+    "agent c2 $WAN.11 02:00:00:00:05:21 snmpd $WAN.1 Crawl agent 2, quiet"
+    "agent c3 $BEHIND.11 02:00:00:00:05:31 snmpd $BEHIND.1 Crawl agent 3, quiet"
+    "agent c4 $BEHIND.12 02:00:00:00:05:32 snmpd+lldp $BEHIND.1 Crawl agent 4"
+    "agent hl $LAN.21 02:00:00:00:05:41 loop - -"
+    "agent hh $LAN.22 02:00:00:00:05:42 huge - -"
+    "agent ho $LAN.23 02:00:00:00:05:43 outside - -"
+)
+# role name host address mac: the routers' second interfaces.
+readonly CRAWL_SECOND_INTERFACES=(
+    "router ra2 ra $WAN.1 02:00:00:00:05:02"
+    "router rb2 rb $BEHIND.1 02:00:00:00:05:04"
+)
 
 usage() {
-    echo "usage: $0 up <prefix> [agents N] [swarm N] | down <prefix>" \
+    echo "usage: $0 up <prefix> [agents N] [swarm N] | up <prefix> crawl <table_agent>" \
+        "| down <prefix>" \
         "| get <prefix> <netns> <address> [community]" >&2
     exit 2
 }
@@ -131,6 +170,7 @@ bridge_of() {
         "$LAN") echo br0 ;;
         "$WAN") echo br1 ;;
         "$LAN2") echo br2 ;;
+        "$BEHIND") echo br3 ;;
         *) return 1 ;;
     esac
 }
@@ -149,13 +189,19 @@ plug() {
 
 # Without a community the agent answers no SNMPv1 or SNMPv2c request at all; having no user
 # either, it still answers the engine discovery of SNMPv3 with a Report.
+# With a sixth argument, the agent is also the AgentX master on that socket.
 start_agent() {
-    local prefix=$1 name=$2 community=$3 engine=$4 hex=$5 dir
+    local prefix=$1 name=$2 community=$3 engine=$4 hex=$5 agentx=${6:-} dir
     dir="$(lab_dir "$prefix")/$name"
     mkdir -p "$dir/state"
     {
         echo "[snmp] persistentDir $dir/state"
         echo "agentAddress udp:161"
+        if [[ -n $agentx ]]; then
+            echo "master agentx"
+            echo "agentXSocket $agentx"
+            echo "agentXPerms 0777 0777"
+        fi
         [[ $community == - ]] || echo "rocommunity $community"
         [[ $engine == - ]] || echo "exactEngineID 0x$engine"
         # System values of its own, one in Windows-1252, so that they tell agents apart.
@@ -171,21 +217,79 @@ start_agent() {
 
 # An agent is ready once its socket on port 161 exists in its namespace.
 wait_for_agents() {
-    local prefix=$1 name tries
+    local prefix=$1 name tries dir
     shift
     for name in "$@"; do
+        dir="$(lab_dir "$prefix")/$name"
         for ((tries = 0; ; tries++)); do
-            if [[ -s "$(lab_dir "$prefix")/$name/snmpd.pid" ]] &&
+            if [[ -s $dir/snmpd.pid || -s $dir/table_agent.pid ]] &&
                 ip netns exec "$prefix-$name" ss -Hlun 'sport = :161' | grep -q .; then
                 break
             fi
             ((tries < 100)) || {
                 say "agent $name did not start; its log:"
-                cat "$(lab_dir "$prefix")/$name/snmpd.log" >&2 || true
+                cat "$dir/snmpd.log" "$dir/table_agent.log" >&2 2>/dev/null || true
                 return 1
             }
             sleep 0.05
         done
+    done
+}
+
+# A table_agent program of the given kind, answering on port 161 of the namespace.
+start_table_agent() {
+    local prefix=$1 name=$2 program=$3 kind=$4 dir
+    dir="$(lab_dir "$prefix")/$name"
+    mkdir -p "$dir"
+    ip netns exec "$prefix-$name" setsid "$program" "$kind" </dev/null >"$dir/table_agent.log" 2>&1 &
+    echo $! >"$dir/table_agent.pid"
+}
+
+# lldpd in the namespace of host `name`, on every interface, exporting LLDP-MIB into the host's
+# agent; its own control socket, so that no lldpcli or lldpd of another host talks to it. It
+# advertises `address` as its management address, and the host's name as its system name, from a
+# host name of its own (the machine's would be every host's).
+start_lldpd() {
+    local prefix=$1 name=$2 address=$3 dir
+    dir="$(lab_dir "$prefix")/$name"
+    # shellcheck disable=SC2016 # expanded by the shell that unshare runs
+    ip netns exec "$prefix-$name" setsid unshare --uts sh -c 'hostname "$1" && shift && exec "$@"' \
+        sh "$name" "$LLDPD" -d -u "$dir/lldpd.sock" -x -X "$dir/agentx.sock" -m "$address" \
+        </dev/null >"$dir/lldpd.log" 2>&1 &
+    echo $! >"$dir/lldpd.pid"
+}
+
+# Waits until the lldpd of host `name` answers on its control socket.
+wait_for_lldpd() {
+    local prefix=$1 name=$2 dir tries
+    dir="$(lab_dir "$prefix")/$name"
+    for ((tries = 0; ; tries++)); do
+        lldpcli -u "$dir/lldpd.sock" show chassis >/dev/null 2>&1 && return 0
+        ((tries < 100)) || {
+            say "lldpd of $name does not answer; its log:"
+            cat "$dir/lldpd.log" >&2 || true
+            return 1
+        }
+        sleep 0.05
+    done
+}
+
+# Waits until the lldpd of host `name` has heard `count` neighbours.
+wait_for_lldp() {
+    local prefix=$1 name=$2 count=$3 dir tries
+    dir="$(lab_dir "$prefix")/$name"
+    for ((tries = 0; ; tries++)); do
+        # The count is 0, not a failure, while it has heard nobody or is not listening yet.
+        if (($(lldpcli -u "$dir/lldpd.sock" show neighbors summary 2>/dev/null |
+            grep -c 'SysName:' || true) >= count)); then
+            return 0
+        fi
+        ((tries < 300)) || {
+            say "lldpd of $name heard fewer than $count neighbours; its log:"
+            cat "$dir/lldpd.log" >&2 || true
+            return 1
+        }
+        sleep 0.1
     done
 }
 
@@ -294,12 +398,101 @@ up() {
     ((swarm == 0)) || add_swarm "$prefix" "$dir" "$swarm"
 
     wait_for_agents "$prefix" "${agents[@]}"
+    leave_watchdog "$prefix" "$dir"
+    trap - ERR
+    echo "$dir"
+}
+
+# When NETLAB_OWNER_PID is set, a watchdog that runs down once that process has ended.
+leave_watchdog() {
+    local prefix=$1 dir=$2
     if [[ -n ${NETLAB_OWNER_PID:-} ]]; then
         # shellcheck disable=SC2016 # expanded by the watchdog's own shell
         setsid bash -c 'tail --pid="$1" -f /dev/null; exec "$2" down "$3"' watchdog \
             "$NETLAB_OWNER_PID" "$(realpath "$0")" "$prefix" </dev/null >/dev/null 2>&1 &
         echo $! >"$dir/watchdog.pid"
     fi
+}
+
+# One host of the crawl's network (see CRAWL_HOSTS), with its line in lab.tsv.
+add_crawl_host() {
+    local prefix=$1 dir=$2 program=$3 role=$4 name=$5 address=$6 mac=$7 kind=$8 gateway=$9
+    local description=${10} hex=- community=- reach=- agentx=
+    make_namespace "$prefix-$name"
+    plug "$prefix" "$name" "$prefix-$name" eth0 "$mac" "$address"
+    [[ $gateway == - ]] || ip -n "$prefix-$name" route add default via "$gateway"
+    if [[ $kind != - ]]; then
+        community=merlak
+        reach=routed
+        [[ ${address%.*} != "$LAN" ]] || reach=lan
+    fi
+    case $kind in
+        -) ;;
+        snmpd | snmpd+lldp)
+            hex=$(description_hex "$description")
+            [[ $kind == snmpd ]] || agentx="$dir/$name/agentx.sock"
+            start_agent "$prefix" "$name" merlak - "$hex" "$agentx"
+            ;;
+        *) start_table_agent "$prefix" "$name" "$program" "$kind" ;;
+    esac
+    record "$dir" "$role" "$name" "$prefix-$name" "$address" "$mac" "$community" "$reach" "$hex" -
+}
+
+up_crawl() {
+    local prefix=$1 program=$2 dir h role name host address mac kind gateway description bridge
+    local agents=() speakers=()
+    [[ -x $program ]] || usage
+    check_platform "$prefix"
+    [[ -x $LLDPD ]] || skip "$LLDPD is missing (Debian package lldpd)"
+    down "$prefix" 2>/dev/null
+    dir=$(lab_dir "$prefix")
+    trap 'say "up failed, removing what was built"; down "$prefix"; exit 1' ERR
+    mkdir -p "$dir"
+
+    make_namespace "$prefix-sw"
+    for bridge in br0 br1 br3; do
+        # A bridge drops LLDP frames (01:80:c2:00:00:0e) unless told to pass them on.
+        ip -n "$prefix-sw" link add "$bridge" type bridge group_fwd_mask 0x4000
+        ip -n "$prefix-sw" link set "$bridge" up
+    done
+    printf '# role\tname\tnetns\taddress\tmac\tcommunity\treach\tdescription_hex\tengine_id\n' \
+        >"$dir/lab.tsv"
+    for h in "${CRAWL_HOSTS[@]}"; do
+        read -r role name address mac kind gateway description <<<"$h"
+        add_crawl_host "$prefix" "$dir" "$program" "$role" "$name" "$address" "$mac" "$kind" \
+            "$gateway" "$description"
+        [[ $kind == - ]] || agents+=("$name")
+        [[ $kind != snmpd+lldp ]] || speakers+=("$name $address")
+    done
+    for h in "${CRAWL_SECOND_INTERFACES[@]}"; do
+        read -r role name host address mac <<<"$h"
+        add_second_interface "$prefix" "$dir" "$role" "$name" "$host" "$address" "$mac"
+    done
+    ip netns exec "$prefix-ra" sysctl -qw net.ipv4.ip_forward=1
+    ip netns exec "$prefix-rb" sysctl -qw net.ipv4.ip_forward=1
+    ip -n "$prefix-ra" route add "$BEHIND.0/24" via "$WAN.2"
+    # c1 and c4 talked to their routers; c2 and c3 never did.
+    ip -n "$prefix-ra" neigh replace "$LAN.11" lladdr 02:00:00:00:05:11 dev eth0 nud permanent
+    ip -n "$prefix-rb" neigh replace "$BEHIND.12" lladdr 02:00:00:00:05:32 dev eth1 nud permanent
+
+    wait_for_agents "$prefix" "${agents[@]}"
+    for h in "${speakers[@]}"; do
+        read -r name address <<<"$h"
+        start_lldpd "$prefix" "$name" "$address"
+    done
+    for h in "${speakers[@]}"; do
+        read -r name address <<<"$h"
+        wait_for_lldpd "$prefix" "$name"
+    done
+    # lldpd sends every 30 s: once all of them listen, each sends at once.
+    for h in "${speakers[@]}"; do
+        read -r name address <<<"$h"
+        lldpcli -u "$dir/$name/lldpd.sock" update >/dev/null
+    done
+    # Each router hears the other and its own LLDP agent.
+    wait_for_lldp "$prefix" ra 2
+    wait_for_lldp "$prefix" rb 2
+    leave_watchdog "$prefix" "$dir"
     trap - ERR
     echo "$dir"
 }
@@ -349,6 +542,14 @@ down() {
         for file in "$dir"/*/snmpd.pid; do
             [[ -e $file ]] && stop_pid_file "$file" "$SNMPD"
         done
+        # lldpd names its processes "lldpd: ..." rather than by its path; its other process
+        # ends with the one started.
+        for file in "$dir"/*/lldpd.pid; do
+            [[ -e $file ]] && stop_pid_file "$file" "lldpd"
+        done
+        for file in "$dir"/*/table_agent.pid; do
+            [[ -e $file ]] && stop_pid_file "$file" table_agent
+        done
         stop_watchdog "$dir/watchdog.pid"
     fi
     # Every namespace of the lab is named "<prefix>-<host>", and the prefix is the caller's own.
@@ -382,7 +583,14 @@ get() {
     exit 2
 }
 case $1 in
-    up) up "${@:2}" ;;
+    up)
+        if [[ ${3:-} == crawl ]]; then
+            (($# == 4)) || usage
+            up_crawl "$2" "$4"
+        else
+            up "${@:2}"
+        fi
+        ;;
     down) down "$2" ;;
     get) (($# >= 4)) || usage; get "${@:2}" ;;
     *) usage ;;

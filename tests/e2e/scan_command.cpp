@@ -31,13 +31,22 @@ const std::set<std::string> kRecordFields{"ip",
                                           "engine_value",
                                           "engine_boots",
                                           "engine_time",
+                                          "found_by",
+                                          "addresses",
+                                          "neighbours",
                                           "rtt_ms"};
 
 // The failed entries that a sweep leaves for silent addresses must not pile up from run to run
 // in a table that bounds the whole machine's entries.
 void flushNeighbours(const TestNetwork& lab) {
-    for (const char* host : {"mgr", "rt"}) {
-        TestNetwork::run({"ip", "-n", lab.netns(host), "neigh", "flush", "all"});
+    std::set<std::string> namespaces;
+    for (const LabHost& host : lab.hosts()) {
+        if (host.role == LabHost::Role::Manager || host.role == LabHost::Role::Router) {
+            namespaces.insert(host.netns);
+        }
+    }
+    for (const std::string& netns : namespaces) {
+        TestNetwork::run({"ip", "-n", netns, "neigh", "flush", "all"});
     }
 }
 

@@ -573,16 +573,9 @@ TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
 
     const std::vector<Frame> frames = capture.frames(kCaptureTimeout);
     ASSERT_EQ(frames.size(), 1U);
-    constexpr std::size_t kEthernet = 14, kIpDestination = 16, kIp = 20, kUdpDestination = 2;
-    const Frame& f = frames.front();
-    ASSERT_GE(f.size(), kEthernet + kIp + kUdpDestination + 2);
-    std::uint32_t destination = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        destination = destination << 8 | f[kEthernet + kIpDestination + i];
-    }
-    EXPECT_EQ(destination, addressValue(marker.address)) << "the first frame is no marker";
-    EXPECT_EQ(f[kEthernet + kIp + kUdpDestination] << 8 | f[kEthernet + kIp + kUdpDestination + 1],
-              kAgentPort);
+    const UdpDestination destination = udpDestination(frames.front());
+    EXPECT_EQ(destination.address, addressValue(marker.address)) << "the first frame is no marker";
+    EXPECT_EQ(destination.port, kAgentPort);
 }
 
 // Pins the ephemeral ports of the manager's namespace to one, for as long as it lives, so that

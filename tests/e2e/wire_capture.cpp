@@ -30,6 +30,20 @@ std::uint32_t little32(const std::string& s, std::size_t at) {
 
 }  // namespace
 
+UdpDestination udpDestination(const Frame& frame) {
+    constexpr std::size_t kEthernet = 14, kIpDestination = 16, kIp = 20, kUdpDestination = 2;
+    if (frame.size() < kEthernet + kIp + kUdpDestination + 2) {
+        return {};
+    }
+    UdpDestination destination;
+    for (std::size_t i = 0; i < 4; ++i) {
+        destination.address = destination.address << 8 | frame[kEthernet + kIpDestination + i];
+    }
+    const std::size_t port = kEthernet + kIp + kUdpDestination;
+    destination.port = frame[port] << 8 | frame[port + 1];
+    return destination;
+}
+
 WireCapture::WireCapture(const std::string& netns, const std::string& filter, int count) {
     char folder[] = "/tmp/ferlune-capture-XXXXXX";
     if (mkdtemp(folder) == nullptr) {

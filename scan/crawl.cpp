@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "scan/address_text.h"
 #include "scan/details_probe.h"
@@ -115,9 +116,13 @@ void WalkLldp(TCrawl::TAgentWalks& agent) {
 }
 
 void WalkRoutes(TCrawl::TAgentWalks& agent) {
-    Walk(agent, {kInetCidrRouteType, kIpCidrRouteType},
-         [&agent](const std::string& oid, const TMIBValue& value) {
-             const auto route = RouteOfRow(oid, value);
+    auto olderTable = std::make_shared<TIpRouteRows>();
+    Walk(agent, {kInetCidrRouteType, kIpCidrRouteType, kIpRouteEntry},
+         [&agent, olderTable](const std::string& oid, const TMIBValue& value) {
+             std::optional<TRoute> route = RouteOfRow(oid, value);
+             if (!route) {
+                 route = olderTable->Row(oid, value);
+             }
              if (!route) {
                  return;
              }

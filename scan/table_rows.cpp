@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "scan/address_text.h"
 #include "snmp/oid_order.h"
 
 namespace {
@@ -13,7 +14,8 @@ constexpr std::uint32_t kIpv4Type = 1;
 constexpr std::uint32_t kIpv4Length = 4;
 constexpr std::uint32_t kLargestOctet = 255;
 constexpr std::uint32_t kLongestPrefix = 32;
-// inetCidrRouteType and ipCidrRouteType: a route to a network of the agent's own.
+// inetCidrRouteType, ipCidrRouteType and ipRouteType: a route to a network of the agent's own
+// (direct, in ipRouteType).
 constexpr int kLocalRoute = 3;
 
 // The four arcs from `at` as an address, when each is an octet.
@@ -136,6 +138,43 @@ std::optional<TRoute> RouteOfRow(const std::string& oid, const TMIBValue& value)
     }
     if (const auto index = OidIndexUnder(oid, kIpCidrRouteType)) {
         return IpCidrRoute(*index, value);
+    }
+    return std::nullopt;
+}
+
+std::optional<TRoute> TIpRouteRows::Row(const std::string& oid, const TMIBValue& value) {
+    constexpr std::uint32_t kNextHopColumn = 7;
+    constexpr std::uint32_t kTypeColumn = 8;
+    constexpr std::uint32_t kMaskColumn = 11;
+    const auto index = OidIndexUnder(oid, kIpRouteEntry);
+    if (!index || index->size() != 1 + kIpv4Length) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> destination = Ipv4At(*index, 1);
+    if (!destination) {
+        return std::nullopt;
+    }
+    switch ((*index)[0]) {
+        case kNextHopColumn:
+            FParts[*destination].NextHop = NextHop(ReadDottedQuad(value.Text));
+            break;
+        case kTypeColumn:
+            FParts[*destination].Connected = IsLocal(value);
+            break;
+        case kMaskColumn: {
+            const auto parts = FParts.find(*destination);
+            const std::optional<std::uint32_t> mask = ReadDottedQuad(value.Text);
+            const std::optional<int> prefix = mask ? PrefixLength(*mask) : std::nullopt;
+            if (parts == FParts.end() || !parts->second.Connected || !prefix) {
+                break;
+            }
+            const TParts route = parts->second;
+            FParts.erase(parts);
+            return TRoute{*destination, *prefix, *route.Connected ? std::nullopt : route.NextHop,
+                          *route.Connected};
+        }
+        default:
+            break;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 // index, another address family, an arc beyond an octet) says nothing.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,24 @@ struct TRoute {
 // policy as length and arcs, next hop type 1, length 4, next hop) or of ipCidrRouteType (index:
 // destination, mask, type of service, next hop), with its value.
 std::optional<TRoute> RouteOfRow(const std::string& oid, const TMIBValue& value);
+
+// ipRouteTable, which older agents have instead: a route spreads over the columns of a row indexed
+// by its destination, ipRouteNextHop (7), ipRouteType (8) and ipRouteMask (11), which a walk of
+// the whole entry gives in that order.
+inline constexpr char kIpRouteEntry[] = "1.3.6.1.2.1.4.21.1";
+class TIpRouteRows {
+  public:
+    // The route that this row completes: its mask's row, after the next hop and the type of the
+    // same destination.
+    std::optional<TRoute> Row(const std::string& oid, const TMIBValue& value);
+
+  private:
+    struct TParts {
+        std::optional<std::uint32_t> NextHop;
+        std::optional<bool> Connected;
+    };
+    std::map<std::uint32_t, TParts> FParts;  // by destination, until the mask comes
+};
 
 // One of the agent's own addresses: a row of ipAdEntAddr (index: the address).
 std::optional<std::uint32_t> OwnAddress(const std::string& oid);

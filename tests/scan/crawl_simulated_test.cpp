@@ -51,10 +51,11 @@ TObjects Router1() {
     return objects;
 }
 
+// Router 2 has only the older route table.
 TObjects Router2() {
     TObjects objects;
-    AddRouteRow(objects, Ip(198, 18, 1, 0), 24, 0);
-    AddRouteRow(objects, Ip(198, 18, 2, 0), 24, 0);
+    AddIpRouteRows(objects, Ip(198, 18, 1, 0), 24, 0);
+    AddIpRouteRows(objects, Ip(198, 18, 2, 0), 24, 0);
     AddOwnAddressRow(objects, kRouter2);
     AddOwnAddressRow(objects, kRouter2Inside);
     return objects;

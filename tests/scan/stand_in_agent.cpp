@@ -80,6 +80,18 @@ void AddRouteRow(TStandInObjects& objects, std::uint32_t destination, int prefix
         nextHop == 0 ? "3" : "4", kInteger, {}};
 }
 
+void AddIpRouteRows(TStandInObjects& objects, std::uint32_t destination, int prefix,
+                    std::uint32_t nextHop) {
+    const auto column = [&](int number) {
+        return std::string(kIpRouteEntry) + "." + std::to_string(number) + "." +
+               AddressText(destination);
+    };
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    objects[column(7)] = {AddressText(nextHop), kIpAddress, {}};
+    objects[column(8)] = {nextHop == 0 ? "3" : "4", kInteger, {}};
+    objects[column(11)] = {AddressText(mask), kIpAddress, {}};
+}
+
 void AddLldpRows(TStandInObjects& objects, std::uint32_t port, std::uint32_t address,
                  const std::string& name) {
     const std::string key = "0." + std::to_string(port) + ".1";

@@ -35,6 +35,9 @@ void AddOwnAddressRow(TStandInObjects& objects, std::uint32_t address);
 // A route of inetCidrRouteTable: a network of its own when `nextHop` is 0, else through it.
 void AddRouteRow(TStandInObjects& objects, std::uint32_t destination, int prefix,
                  std::uint32_t nextHop);
+// The same route in ipRouteTable, the older table that some agents have instead.
+void AddIpRouteRows(TStandInObjects& objects, std::uint32_t destination, int prefix,
+                    std::uint32_t nextHop);
 // An LLDP neighbour heard on `port`: its management address and its system name.
 void AddLldpRows(TStandInObjects& objects, std::uint32_t port, std::uint32_t address,
                  const std::string& name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,45 @@ TEST(TableRows, RoutesOfEitherTable) {
          }) {
         EXPECT_FALSE(RouteOfRow(nothing, kRemote).has_value()) << nothing;
     }
+}
+
+// ipRouteTable: a walk of the entry gives each route's next hop, type and mask, column by column;
+// a route is complete at its mask, and a destination that lacks a part or reads wrong is none.
+TEST(TableRows, RoutesOfTheOlderTableFromTheirColumns) {
+    const TMIBValue kIp0{"0.0.0.0", 0x40, {}};
+    const TMIBValue kRouter{"198.18.0.1", 0x40, {}};
+    const TMIBValue kOwn{"198.18.1.1", 0x40, {}};
+    const struct {
+        const char* Index;  // column, destination
+        TMIBValue Value;
+    } walk[] = {
+        {"1.0.0.0.0", kIp0},  // ipRouteDest: not read
+        {"7.0.0.0.0", kRouter},
+        {"7.198.18.1.0", kOwn},
+        {"7.198.18.2.0", kRouter},
+        {"7.198.18.300.0", kRouter},  // not an address
+        {"8.0.0.0.0", kRemote},
+        {"8.198.18.1.0", kLocal},
+        {"8.198.18.2.0", kRemote},
+        {"11.0.0.0.0", kIp0},
+        {"11.198.18.1.0", {"255.255.255.0", 0x40, {}}},
+        {"11.198.18.2.0", {"255.0.255.0", 0x40, {}}},    // not a mask
+        {"11.198.18.3.0", {"255.255.255.0", 0x40, {}}},  // no next hop or type before
+    };
+    TIpRouteRows table;
+    std::vector<std::string> routes;
+    for (const auto& row : walk) {
+        if (const auto route = table.Row(Row(kIpRouteEntry, row.Index), row.Value)) {
+            routes.push_back(std::to_string(route->Destination >> 24) + "/" +
+                             std::to_string(route->PrefixLength) + " via " +
+                             std::to_string(route->NextHop.value_or(0)) +
+                             (route->Connected ? " connected" : ""));
+        }
+    }
+    EXPECT_EQ(routes, (std::vector<std::string>{
+                          "0/0 via " + std::to_string(Ip(198, 18, 0, 1)),
+                          "198/24 via 0 connected",
+                      }));
 }
 
 TEST(TableRows, OwnAddresses) {

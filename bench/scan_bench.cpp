@@ -5,7 +5,10 @@
 //     and nmap, several runs each, with what the kernels refused or dropped meanwhile;
 //  2. the time from the start to the first and to the last of 50 real agents printed after a
 //     broadcast, reading its JSON Lines through a pipe;
-//  3. the peak memory and the wall time of a sweep of a whole /16.
+//  3. the peak memory and the wall time of a sweep of a whole /16;
+//  4. a crawl of the crawl's test network (netlab.sh up <prefix> crawl): the time to its exit,
+//     and from its last answer to its exit, the requests it sent, the agents it listed and its
+//     peak memory, its hostile agents included.
 // Needs root; exits 77 where the network cannot be built. Prints figures, asserts nothing.
 #include <fcntl.h>
 #include <spawn.h>
@@ -56,6 +59,9 @@ constexpr char kSysDescr[] = ".1.3.6.1.2.1.1.1.0";
 constexpr char kSwarmDescription[] = "Swarm member ";
 constexpr const char* kResponder = FERLUNE_SWARM_RESPONDER;
 constexpr const char* kScanner = FERLUNE_SCAN;
+constexpr const char* kTableAgent = FERLUNE_TABLE_AGENT;
+constexpr int kCrawlRuns = 5;
+constexpr char kCrawlScope[] = "198.18.0.0/22";
 // The responder answers until it is stopped, also the broadcasts that a /16 sweep sends.
 constexpr char kResponderBroadcasts[] = "1000000";
 constexpr char kResponderSeconds[] = "3600";
@@ -437,6 +443,89 @@ void benchFiftyAgents(const TestNetwork& lab) {
     }
 }
 
+// What a capture of SNMP on the crawl's manager saw: requests sent, and the last answer's arrival
+// in seconds since the epoch.
+struct CrawlWire {
+    long requests = 0;
+    double lastAnswer = 0;
+};
+
+CrawlWire readCrawlCapture(const std::string& path) {
+    std::ifstream in(path);
+    CrawlWire wire;
+    for (std::string line; std::getline(in, line);) {
+        // "1765620000.123456 IP 198.18.0.2.40000 > 198.18.0.1.161: ..." for a request.
+        std::istringstream words(line);
+        double at = 0;
+        std::string ip, from, arrow, to;
+        if (!(words >> at >> ip >> from >> arrow >> to)) {
+            continue;
+        }
+        if (to.ends_with(".161:")) {
+            ++wire.requests;
+        } else if (from.ends_with(".161")) {
+            wire.lastAnswer = std::max(wire.lastAnswer, at);
+        }
+    }
+    return wire;
+}
+
+double epochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void benchCrawl() {
+    std::unique_ptr<TestNetwork> lab;
+    try {
+        lab = std::make_unique<TestNetwork>(labPrefixForThisProcess() + "c",
+                                            std::vector<std::string>{"crawl", kTableAgent});
+    } catch (const LabUnavailable& e) {
+        std::printf("== crawl: skipped, %s\n", e.what());
+        return;
+    }
+    const std::vector<std::string> command{"ip",       "netns",   "exec",    lab->netns("mgr"),
+                                           kScanner,   "--crawl", "--scope", kCrawlScope,
+                                           "--format", "json"};
+    std::printf(
+        "== crawl of the crawl's test network: ferlune-scan --crawl --scope %s --format json"
+        " (%d runs; 2 routers, 3 subnets, 9 agents of which 3 hostile: a walk that loops, a table"
+        " of 100,000 rows, tables pointing outside)\n",
+        kCrawlScope, kCrawlRuns);
+    const std::string capture = "/tmp/" + lab->prefix() + "-crawl.txt";
+    std::vector<double> exits, afterLast, requests, listed, rss;
+    for (int i = 0; i < kCrawlRuns; ++i) {
+        TestNetwork::run({"ip", "-n", lab->netns("mgr"), "neigh", "flush", "all"});
+        BackgroundProgram tcpdump({"sh", "-c",
+                                   "exec ip netns exec " + lab->netns("mgr") +
+                                       " tcpdump -i eth0 -n -tt -l 'udp port 161' >" + capture},
+                                  "/dev/null");
+        std::this_thread::sleep_for(kResponderStart);
+        const Run run = runTimed(command);
+        const double exited = epochSeconds();
+        std::this_thread::sleep_for(kResponderStart);
+        tcpdump.stop();
+        const CrawlWire wire = readCrawlCapture(capture);
+        exits.push_back(run.wallMs);
+        afterLast.push_back((exited - wire.lastAnswer) * 1000);
+        requests.push_back(static_cast<double>(wire.requests));
+        listed.push_back(static_cast<double>(run.lines.size()));
+        rss.push_back(static_cast<double>(run.maxRssKib) / kKibPerMib);
+    }
+    std::remove(capture.c_str());
+    const Spread exit = spread(exits), after = spread(afterLast), sent = spread(requests),
+                 agents = spread(listed), memory = spread(rss);
+    std::printf(
+        "   start to exit (every record is printed at the end) %.0f ms median [%.0f to %.0f];"
+        " last answer to exit %.0f ms [%.0f to %.0f]; %.0f requests [%.0f to %.0f]; %.0f agents"
+        " listed [%.0f to %.0f]; peak memory %.1f MiB [%.1f to %.1f]\n",
+        exit.median, exit.low, exit.high, after.median, after.low, after.high, sent.median,
+        sent.low, sent.high, agents.median, agents.low, agents.high, memory.median, memory.low,
+        memory.high);
+    std::printf("   goal, crawled in under one second after its last answer: %s\n",
+                after.high < 1000 ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main() {
@@ -458,5 +547,6 @@ int main() {
     }
     // Without the swarm, which would answer the broadcast too.
     benchFiftyAgents(*lab);
+    benchCrawl();
     return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "scan/datagram_port.h"
 #include "scan/scan_clock.h"
-#include "tests/scan/stand_in_agent.h"
+#include "tests/agents/stand_in_agent.h"
 
 // A network of stand-in agents on a clock of its own, for the scan loop's logic without sockets,
 // root or waiting: a request reaches its agent at once (a broadcast, to 255.255.255.255 or an

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/scan/stand_in_agent.h"
+#include "tests/agents/stand_in_agent.h"
 
 namespace {
 

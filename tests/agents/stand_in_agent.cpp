@@ -1,4 +1,4 @@
-#include "tests/scan/stand_in_agent.h"
+#include "tests/agents/stand_in_agent.h"
 
 #include "discovery/discovery_request.h"
 #include "scan/address_text.h"

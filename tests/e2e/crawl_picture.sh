@@ -10,6 +10,6 @@ build=${1:-build/default}
 prefix=pic$$
 trap 'tests/e2e/netlab.sh down "$prefix"' EXIT
 tests/e2e/netlab.sh up "$prefix" crawl "$build/tests/agents/table_agent" >/dev/null
-ip netns exec "$prefix-mgr" "$build/scan/ferlune-scan" --crawl --scope 198.18.0.0/22 \
+ip netns exec "$prefix-mgr" "$build/scan/ferlune-scan" --crawl --details --scope 198.18.0.0/22 \
     --format dot | dot -Tpng -Gdpi=80 -o docs/crawl.png
 echo docs/crawl.png

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "discovery/code_page.h"
+#include "scan/dot_output.h"
 #include "tests/scan/agent_fixture.h"
 
 namespace {
@@ -72,6 +73,51 @@ TEST(JsonLine, MalformedEngineFieldsAreShownAsSuch) {
         EXPECT_EQ(JsonLine(agent),
                   std::string(R"({"ip":"198.18.0.19","versions":["3"],)") + c.Expected + "}");
     }
+}
+
+// What a crawl adds: how the agent was found, its other addresses, its LLDP neighbours, with an
+// address or a name where it gave one.
+TEST(JsonLine, WhatACrawlLearnt) {
+    TAgentRecord router = DescribedAgent(0xC6120001, "198.18.0.1", "Router A");
+    router.FoundBy = "broadcast";
+    router.Addresses = {0xC6120101, 0xC6120001};
+    router.Neighbours = {{0xC6120102, "rb", 3}, {std::nullopt, "", 4}};
+    const auto parsed = nlohmann::json::parse(JsonLine(router));
+    EXPECT_EQ(parsed["found_by"], "broadcast");
+    EXPECT_EQ(parsed["addresses"], nlohmann::json({"198.18.0.1", "198.18.1.1"}));
+    EXPECT_EQ(parsed["neighbours"].dump(),
+              R"([{"address":"198.18.1.2","local_port":3,"system_name":"rb"},{"local_port":4}])");
+
+    // An agent answering on its one address lists no other.
+    TAgentRecord agent = DescribedAgent(0xC612000B, "198.18.0.11", "agent");
+    agent.Addresses = {0xC612000B};
+    EXPECT_FALSE(nlohmann::json::parse(JsonLine(agent)).contains("addresses"));
+}
+
+// One node per device under its first address, one edge per pair whatever table names it and
+// from which side, a neighbour that is no device in grey, and names that cannot break the graph.
+TEST(DotText, DevicesAndTheirLinks) {
+    TAgentRecord ra = DescribedAgent(0xC6120001, "198.18.0.1", "Router A");
+    ra.Enterprise = "net-snmp";
+    ra.Addresses = {0xC6120001, 0xC6120101};
+    ra.Neighbours = {{0xC6120102, "rb", 3}, {0xCB007101, "up\"\\\x1B[2Jlink", 1}};
+    ra.ArpNeighbours = {0xC612000B, 0xC6120102};
+    TAgentRecord rb = DescribedAgent(0xC6120102, "198.18.1.2", "Router B");
+    rb.Details["sys_name"] = "router-b";
+    rb.Neighbours = {{0xC6120101, "ra", 2}};  // ra's other address: the same link
+    TAgentRecord c1 = DescribedAgent(0xC612000B, "198.18.0.11", "agent");
+    c1.Vendor = "Cisco Systems, Inc";
+    EXPECT_EQ(DotText({ra, rb, c1}),
+              "graph ferlune {\n"
+              "  node [shape=box];\n"
+              "  \"198.18.0.1\" [label=\"ra\\nnet-snmp\"];\n"
+              "  \"198.18.1.2\" [label=\"router-b\"];\n"
+              "  \"198.18.0.11\" [label=\"198.18.0.11\\nCisco Systems, Inc\"];\n"
+              "  \"198.18.0.1\" -- \"198.18.1.2\";\n"
+              "  \"203.0.113.1\" [label=\"up\\\"\\\\ [2Jlink\\n203.0.113.1\", color=grey];\n"
+              "  \"198.18.0.1\" -- \"203.0.113.1\";\n"
+              "  \"198.18.0.1\" -- \"198.18.0.11\" [style=dashed];\n"
+              "}\n");
 }
 
 TEST(TableText, AlignedByCharactersOneAgentALine) {

@@ -30,8 +30,8 @@ TEST(SubnetBroadcast, DirectedBroadcastOrTheLimitedOneWhenTheSubnetHasNone) {
         {0xC6120004u, 0x00000000u, "255.255.255.255"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(AddressText(c.Address) + " mask " + AddressText(c.Netmask));
-        EXPECT_EQ(AddressText(SubnetBroadcast(c.Address, c.Netmask)), c.Expected);
+        SCOPED_TRACE(DottedText(c.Address) + " mask " + DottedText(c.Netmask));
+        EXPECT_EQ(DottedText(SubnetBroadcast(c.Address, c.Netmask)), c.Expected);
     }
 }
 
@@ -69,8 +69,8 @@ TEST(LocalBroadcastInterfaces, UpBroadcastIPv4InterfacesWithoutLoopback) {
             const std::string index = std::to_string(each.Index) == IndexOf(each.Name)
                                           ? "index of " + each.Name
                                           : "index " + std::to_string(each.Index);
-            text += each.Name + " " + AddressText(each.Address) + " " +
-                    AddressText(each.Broadcast) + " " + index + "\n";
+            text += each.Name + " " + DottedText(each.Address) + " " + DottedText(each.Broadcast) +
+                    " " + index + "\n";
         }
         return text;
     });

@@ -64,7 +64,7 @@ class TAdapterList {
 std::string Describe(const std::vector<TLocalInterface>& interfaces) {
     std::string text;
     for (const TLocalInterface& each : interfaces) {
-        text += each.Name + " " + AddressText(each.Address) + " " + AddressText(each.Broadcast) +
+        text += each.Name + " " + DottedText(each.Address) + " " + DottedText(each.Broadcast) +
                 " index " + std::to_string(each.Index) + "\n";
     }
     return text;
@@ -103,7 +103,7 @@ TEST(BroadcastInterfacesOf, UpIPv4AddressesOfAdaptersWithBroadcast) {
 // Whatever the machine has: no loopback address, and a broadcast that covers its address.
 TEST(LocalBroadcastInterfaces, TheSystemsAnswer) {
     for (const TLocalInterface& each : LocalBroadcastInterfaces()) {
-        SCOPED_TRACE(each.Name + " " + AddressText(each.Address));
+        SCOPED_TRACE(each.Name + " " + DottedText(each.Address));
         EXPECT_FALSE(each.Name.empty());
         EXPECT_NE(each.Address >> 24, 127u);
         EXPECT_EQ(each.Broadcast & each.Address, each.Address);

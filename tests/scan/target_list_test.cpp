@@ -21,7 +21,7 @@ std::string Describe(const std::vector<TTarget>& targets) {
     std::string text;
     for (const TTarget& target : targets) {
         text +=
-            (text.empty() ? "" : " ") + AddressText(target.Address) + (target.Broadcast ? "*" : "");
+            (text.empty() ? "" : " ") + DottedText(target.Address) + (target.Broadcast ? "*" : "");
     }
     return text;
 }

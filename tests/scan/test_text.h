@@ -7,7 +7,7 @@
 // Texts that the scanner's tests compare, written independently of the code under test.
 
 // Dotted decimal of a host-order address.
-inline std::string AddressText(std::uint32_t address) {
+inline std::string DottedText(std::uint32_t address) {
     return std::to_string(address >> 24) + '.' + std::to_string(address >> 16 & 0xFF) + '.' +
            std::to_string(address >> 8 & 0xFF) + '.' + std::to_string(address & 0xFF);
 }

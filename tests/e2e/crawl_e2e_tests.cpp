@@ -40,12 +40,6 @@ ScanRun scan(const std::vector<std::string>& args) {
     return runScanner(*lab, command, kEnglish);
 }
 
-std::uint32_t addressValue(const std::string& dotted) {
-    in_addr address{};
-    inet_pton(AF_INET, dotted.c_str(), &address);
-    return ntohl(address.s_addr);
-}
-
 std::string address(const std::string& host) {
     return lab->host(host).address;
 }
@@ -185,14 +179,7 @@ TEST(Crawl, dotOutputRenders) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<TestNetwork> network;
-    try {
-        network = std::make_unique<TestNetwork>(labPrefixForThisProcess(),
-                                                std::vector<std::string>{"crawl", kTableAgent});
-    } catch (const LabUnavailable& e) {
-        std::fprintf(stderr, "SKIP: %s\n", e.what());
-        return kSkipExitCode;
-    }
+    const std::unique_ptr<TestNetwork> network = labOrSkip({"crawl", kTableAgent});
     lab = network.get();
     return RUN_ALL_TESTS();
 }

@@ -259,38 +259,46 @@ start_lldpd() {
     echo $! >"$dir/lldpd.pid"
 }
 
-# Waits until the lldpd of host `name` answers on its control socket.
-wait_for_lldpd() {
-    local prefix=$1 name=$2 dir tries
-    dir="$(lab_dir "$prefix")/$name"
-    for ((tries = 0; ; tries++)); do
-        lldpcli -u "$dir/lldpd.sock" show chassis >/dev/null 2>&1 && return 0
-        ((tries < 100)) || {
-            say "lldpd of $name does not answer; its log:"
-            cat "$dir/lldpd.log" >&2 || true
+# Runs a command until it succeeds, at most `tries` times `pause` seconds apart; then says `what`
+# and shows the log.
+retry() {
+    local tries=$1 pause=$2 log=$3 what=$4 i
+    shift 4
+    for ((i = 0; ; i++)); do
+        "$@" && return 0
+        ((i < tries)) || {
+            say "$what; its log:"
+            cat "$log" >&2 || true
             return 1
         }
-        sleep 0.05
+        sleep "$pause"
     done
+}
+
+lldpd_answers() {
+    lldpcli -u "$1" show chassis >/dev/null 2>&1
+}
+
+lldpd_heard() {
+    local heard
+    # 0, not a failure, while it has heard nobody or is not listening yet.
+    heard=$(lldpcli -u "$1" show neighbors summary 2>/dev/null | grep -c 'SysName:' || true)
+    ((heard >= $2))
+}
+
+# Waits until the lldpd of host `name` answers on its control socket.
+wait_for_lldpd() {
+    local dir
+    dir="$(lab_dir "$1")/$2"
+    retry 100 0.05 "$dir/lldpd.log" "lldpd of $2 does not answer" lldpd_answers "$dir/lldpd.sock"
 }
 
 # Waits until the lldpd of host `name` has heard `count` neighbours.
 wait_for_lldp() {
-    local prefix=$1 name=$2 count=$3 dir tries
-    dir="$(lab_dir "$prefix")/$name"
-    for ((tries = 0; ; tries++)); do
-        # The count is 0, not a failure, while it has heard nobody or is not listening yet.
-        if (($(lldpcli -u "$dir/lldpd.sock" show neighbors summary 2>/dev/null |
-            grep -c 'SysName:' || true) >= count)); then
-            return 0
-        fi
-        ((tries < 300)) || {
-            say "lldpd of $name heard fewer than $count neighbours; its log:"
-            cat "$dir/lldpd.log" >&2 || true
-            return 1
-        }
-        sleep 0.1
-    done
+    local dir
+    dir="$(lab_dir "$1")/$2"
+    retry 300 0.1 "$dir/lldpd.log" "lldpd of $2 heard fewer than $3 neighbours" \
+        lldpd_heard "$dir/lldpd.sock" "$3"
 }
 
 # The 24-bit address of swarm member i (1-based) in 198.18.4.0/22, skipping .0 and .255.

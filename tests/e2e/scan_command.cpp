@@ -1,5 +1,6 @@
 #include "tests/e2e/scan_command.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,6 +83,12 @@ ScanRun runScanner(const TestNetwork& lab, const std::vector<std::string>& comma
                      fulls, joined(command).c_str());
     }
     return run;
+}
+
+std::uint32_t addressValue(const std::string& dotted) {
+    in_addr address{};
+    EXPECT_EQ(inet_pton(AF_INET, dotted.c_str(), &address), 1) << dotted;
+    return ntohl(address.s_addr);
 }
 
 std::map<std::string, json> recordsByAddress(const std::string& out) {

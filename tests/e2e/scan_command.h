@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,6 +27,9 @@ ScanRun runScanner(const TestNetwork& lab, const std::vector<std::string>& comma
 // The JSON Lines output by address. Each line must parse, hold known fields only and name an
 // address of its own; a line that does not is a test failure.
 std::map<std::string, nlohmann::json> recordsByAddress(const std::string& out);
+
+// A dotted address in host byte order; a text that is no address is a test failure.
+std::uint32_t addressValue(const std::string& dotted);
 
 // The words separated by spaces, for messages.
 std::string joined(const std::vector<std::string>& words);

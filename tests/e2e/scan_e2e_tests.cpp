@@ -97,12 +97,6 @@ std::string shownMac(std::string mac) {
     return mac;
 }
 
-std::uint32_t addressValue(const std::string& dotted) {
-    in_addr address{};
-    EXPECT_EQ(inet_pton(AF_INET, dotted.c_str(), &address), 1) << dotted;
-    return ntohl(address.s_addr);
-}
-
 std::vector<LabHost> sortedByAddress(std::vector<LabHost> hosts) {
     std::sort(hosts.begin(), hosts.end(), [](const LabHost& a, const LabHost& b) {
         return addressValue(a.address) < addressValue(b.address);

@@ -282,9 +282,9 @@ std::string labPrefixForThisProcess() {
     return "fl" + std::to_string(getpid());
 }
 
-std::unique_ptr<TestNetwork> labOrSkip() {
+std::unique_ptr<TestNetwork> labOrSkip(const std::vector<std::string>& extras) {
     try {
-        return std::make_unique<TestNetwork>(labPrefixForThisProcess());
+        return std::make_unique<TestNetwork>(labPrefixForThisProcess(), extras);
     } catch (const LabUnavailable& e) {
         std::fprintf(stderr, "SKIP: %s\n", e.what());
         std::exit(kSkipExitCode);

@@ -107,9 +107,10 @@ class BackgroundProgram {
 // A unique lab prefix for this process: "fl" and the process id.
 std::string labPrefixForThisProcess();
 
-// The test network of a test program, under labPrefixForThisProcess(); when it cannot be built
-// here, the program ends as skipped (kSkipExitCode, the reason on standard error).
-std::unique_ptr<TestNetwork> labOrSkip();
+// The test network of a test program, under labPrefixForThisProcess(), with `extras` for
+// "netlab.sh up" ({"crawl", table_agent} for the crawl's network); when it cannot be built here,
+// the program ends as skipped (kSkipExitCode, the reason on standard error).
+std::unique_ptr<TestNetwork> labOrSkip(const std::vector<std::string>& extras = {});
 
 // Datagrams that the kernel dropped on this process's IPv4 UDP sockets, for a full buffer most
 // often: lost before the program could see them.

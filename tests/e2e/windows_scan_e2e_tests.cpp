@@ -223,18 +223,9 @@ int main(int argc, char** argv) {
             return kSkipExitCode;
         }
     }
-    std::unique_ptr<TestNetwork> network;
-    if (argc > 1 && std::string(argv[1]) == "crawl") {
-        try {
-            network = std::make_unique<TestNetwork>(labPrefixForThisProcess(),
-                                                    std::vector<std::string>{"crawl", kTableAgent});
-        } catch (const LabUnavailable& e) {
-            std::fprintf(stderr, "SKIP: %s\n", e.what());
-            return kSkipExitCode;
-        }
-    } else {
-        network = labOrSkip();
-    }
+    const bool crawl = argc > 1 && std::string(argv[1]) == "crawl";
+    const std::unique_ptr<TestNetwork> network = labOrSkip(
+        crawl ? std::vector<std::string>{"crawl", kTableAgent} : std::vector<std::string>{});
     lab = network.get();
     std::unique_ptr<WineServer> wine;
     try {

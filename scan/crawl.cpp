@@ -179,10 +179,13 @@ void TCrawl::Explore(TProbeContext& context, std::uint32_t address, const std::s
 std::vector<TProbeTarget> TCrawl::NextRound() {
     std::map<std::uint32_t, std::string> next;
     if (FRound < FPlan.Rounds) {
-        for (const auto& [address, way] : FFound.Addresses) {
-            if (ToAsk(address)) {
+        const auto add = [&](std::uint32_t address, const std::string& way) {
+            if (next.size() < FPlan.MostAddresses && ToAsk(address)) {
                 next.emplace(address, way);
             }
+        };
+        for (const auto& [address, way] : FFound.Addresses) {
+            add(address, way);
         }
         for (const auto& [network, way] : FFound.Networks) {
             // Each host is checked against the scope as any address learnt is.
@@ -192,9 +195,7 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
             const bool ends = network.Prefix < kAllHostsPrefix;
             for (std::uint64_t host = network.Network + (ends ? 1 : 0);
                  host + (ends ? 1 : 0) <= network.Last(); ++host) {
-                if (ToAsk(static_cast<std::uint32_t>(host))) {
-                    next.emplace(static_cast<std::uint32_t>(host), way);
-                }
+                add(static_cast<std::uint32_t>(host), way);
             }
         }
     }

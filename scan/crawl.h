@@ -17,6 +17,8 @@ struct TCrawlPlan {
     int Rounds = 4;                    // the scan's first round included
     int SweepPrefix = 24;              // a connected network up to this size is swept
     bool AskObjectId = true;           // false when the scan asks every detail already
+    // The most addresses a round asks, whatever the tables say: as many as a /16 sweep.
+    std::size_t MostAddresses = 65536;
     TWalkLimits Limits;
 };
 
@@ -45,7 +47,8 @@ class TCrawl {
     // writing into its record what they say; once per agent.
     void Explore(TProbeContext& context, std::uint32_t address, const std::string& community,
                  std::int32_t version);
-    // The targets of the next round, in ascending order; none once the crawl is over.
+    // The targets of the next round, in ascending order: the addresses learnt first, then the
+    // hosts of connected networks, up to the plan's most. None once the crawl is over.
     std::vector<TProbeTarget> NextRound();
 
     struct TAgentWalks;

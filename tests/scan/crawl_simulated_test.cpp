@@ -211,18 +211,24 @@ TEST(SimulatedCrawl, ARouterAskedOnTwoAddressesIsOneDevice) {
     EXPECT_EQ(devices.Records[0].Addresses, (std::set<std::uint32_t>{kRouter1, kRouter1Inside}));
 }
 
-// A table of 100,000 rows is read to the walk's row limit, and what it names is asked once.
-TEST(SimulatedCrawl, AHugeTableIsReadToItsLimit) {
+// A table of 100,000 rows is read to the walk's row limit, and a round asks no more addresses than
+// the plan allows, the addresses learnt before the sweeps.
+TEST(SimulatedCrawl, AHugeTableIsReadToItsLimitAndARoundIsBounded) {
     TSimulatedNetwork network;
     TObjects objects;
     for (std::uint32_t host = 0; host < 100000; ++host) {
         AddArpRow(objects, Ip(198, 19, 0, 0) + host);
     }
+    AddRouteRow(objects, Ip(198, 18, 1, 0), 24, 0);
     network.AddAgent(kRouter1, {.Description = "router", .Objects = std::move(objects)});
-    const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}, 2));
+    TScanPlan plan = CrawlPlan({{kRouter1, false}}, 2);
+    plan.Crawl->MostAddresses = 300;
+    const TDevices devices = Crawl(network, plan);
     ASSERT_EQ(devices.Records.size(), 1u);
     EXPECT_EQ(devices.Records[0].ArpNeighbours.size(), 10000u);
-    EXPECT_LE(Asked(network).size(), 10001u + 4u);
+    const std::set<std::uint32_t> asked = Asked(network);
+    EXPECT_EQ(asked.size(), 1u + 300u);
+    EXPECT_EQ(*asked.rbegin(), Ip(198, 19, 1, 43));  // the 300th neighbour, and no sweep
 }
 
 // An agent that answers every walk with the identifier it was asked is asked once per table.

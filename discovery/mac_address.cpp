@@ -1,6 +1,5 @@
 #include "discovery/mac_address.h"
 
-#include <cstring>
 #include <optional>
 
 #include "snmp/ip_address.h"
@@ -23,9 +22,10 @@ std::string GetMACFromIP(const std::string& ip, char separator) {
     if (!octets) {
         return {};
     }
-    std::uint32_t address = 0;  // in network byte order: the octets as they stand
-    std::memcpy(&address, octets->data(), sizeof address);
+    const std::uint32_t address = static_cast<std::uint32_t>((*octets)[0]) << 24 |
+                                  static_cast<std::uint32_t>((*octets)[1]) << 16 |
+                                  static_cast<std::uint32_t>((*octets)[2]) << 8 | (*octets)[3];
     // The window shows no MAC whatever the reason: it has no place for the system's.
-    const std::optional<TMacAddress> mac = ResolveNeighbour(address).Mac;
+    const std::optional<TMacAddress> mac = ResolveNeighbour(THostAddress::Ipv4(address)).Mac;
     return mac ? FormatMAC(*mac, std::string_view(&separator, 1)) : std::string();
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "discovery/host_address.h"
+
 // A link-layer (MAC) address, first octet first, as on the wire.
 using TMacAddress = std::array<std::uint8_t, 6>;
 
@@ -21,17 +23,19 @@ struct TNeighbourLookup {
     std::string Failure;  // empty when the lookup ran to its end, whatever it found
 };
 
-// The MAC address of an IPv4 neighbour (address in network byte order), as the system resolves
-// it; needs no privilege and blocks the calling thread meanwhile. No MAC when the address is not
-// on a directly attached link or does not answer ARP in time.
+// The MAC address of a neighbour, IPv4 or IPv6 (a link-local one on the link of its scope id), as
+// the system resolves it; needs no privilege and blocks the calling thread meanwhile. No MAC when
+// the address is not on a directly attached link or does not answer ARP or neighbour discovery in
+// time.
 //
 // On Linux, from the kernel's tables over rtnetlink. Empty at once when the route to the address
 // is not a direct unicast one (a gateway, a local, broadcast or multicast address, no route) or
-// leaves through a device without ARP (loopback, tunnels). A known neighbour costs a few requests
-// of one entry each, whatever the size of the table. An address missing from the neighbour table
-// is resolved by sending it one empty UDP datagram to the discard port; the lookup then waits for
-// the kernel to announce a usable entry, up to kNeighbourResolveTimeout.
+// leaves through a device without neighbour resolution (loopback, tunnels). A known neighbour
+// costs a few requests of one entry each, whatever the size of the table. An address missing from
+// the neighbour table is resolved by sending it one empty UDP datagram to the discard port; the
+// lookup then waits for the kernel to announce a usable entry, up to kNeighbourResolveTimeout.
 //
-// On Windows, SendARP: the ARP table, else one ARP request and the system's wait for its answer.
-// Its answers other than success all mean no MAC (Wine's is "not supported" for every address).
-TNeighbourLookup ResolveNeighbour(std::uint32_t address);
+// On Windows, SendARP for IPv4: the ARP table, else one ARP request and the system's wait for its
+// answer; ResolveIpNetEntry2 for IPv6. Their answers other than success all mean no MAC (Wine's
+// SendARP is "not supported" for every address).
+TNeighbourLookup ResolveNeighbour(const THostAddress& address);

@@ -175,13 +175,31 @@ bool HoldsU32(const nlattr& attribute) {
     return mnl_attr_get_payload_len(&attribute) == sizeof(std::uint32_t);
 }
 
+std::uint8_t FamilyOf(const THostAddress& address) {
+    return address.IsIpv4() ? AF_INET : AF_INET6;
+}
+
+void PutAddress(nlmsghdr* request, std::uint16_t type, const THostAddress& address) {
+    mnl_attr_put(request, type, address.OctetCount(), address.Octets());
+}
+
+bool HoldsAddress(const nlattr& attribute, const THostAddress& address) {
+    return mnl_attr_get_payload_len(&attribute) == address.OctetCount() &&
+           std::memcmp(mnl_attr_get_payload(&attribute), address.Octets(), address.OctetCount()) ==
+               0;
+}
+
 // The device through which the address is reached directly, without a gateway.
-std::optional<unsigned> DirectDevice(TRouteSocket& kernel, std::uint32_t address) {
+// A link-local address's route is its link's: the one of its scope id.
+std::optional<unsigned> DirectDevice(TRouteSocket& kernel, const THostAddress& address) {
     nlmsghdr* request = kernel.NewRequest(RTM_GETROUTE, 0);
     auto* route = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(rtmsg)));
-    route->rtm_family = AF_INET;
-    route->rtm_dst_len = 32;
-    mnl_attr_put_u32(request, RTA_DST, address);
+    route->rtm_family = FamilyOf(address);
+    route->rtm_dst_len = static_cast<unsigned char>(8 * address.OctetCount());
+    PutAddress(request, RTA_DST, address);
+    if (address.ScopeId() != 0) {
+        mnl_attr_put_u32(request, RTA_OIF, address.ScopeId());
+    }
 
     std::optional<unsigned> device;
     bool viaGateway = false;
@@ -205,9 +223,9 @@ std::optional<unsigned> DirectDevice(TRouteSocket& kernel, std::uint32_t address
     return device;
 }
 
-// True when the device resolves addresses with ARP: a 6-octet hardware address, not loopback,
-// not marked NOARP (tunnels and the like).
-bool ResolvesWithArp(TRouteSocket& kernel, unsigned device) {
+// True when the device resolves addresses with ARP or neighbour discovery: a 6-octet hardware
+// address, not loopback, not marked NOARP (tunnels and the like).
+bool ResolvesNeighbours(TRouteSocket& kernel, unsigned device) {
     nlmsghdr* request = kernel.NewRequest(RTM_GETLINK, 0);
     auto* link = static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ifinfomsg)));
     link->ifi_family = AF_UNSPEC;
@@ -232,9 +250,9 @@ bool ResolvesWithArp(TRouteSocket& kernel, unsigned device) {
 // The MAC address in a neighbour entry (an answer or an announcement) when the entry is the
 // address's on the device and usable.
 std::optional<TMacAddress> UsableEntry(const nlmsghdr& message, unsigned device,
-                                       std::uint32_t address) {
+                                       const THostAddress& address) {
     const auto* entry = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(&message));
-    if (message.nlmsg_type != RTM_NEWNEIGH || entry->ndm_family != AF_INET ||
+    if (message.nlmsg_type != RTM_NEWNEIGH || entry->ndm_family != FamilyOf(address) ||
         entry->ndm_ifindex != static_cast<int>(device) || (entry->ndm_state & kUsableStates) == 0) {
         return std::nullopt;
     }
@@ -242,8 +260,8 @@ std::optional<TMacAddress> UsableEntry(const nlmsghdr& message, unsigned device,
     std::optional<TMacAddress> lladdr;
     ForEachAttribute<ndmsg>(message, [&](const nlattr& attribute) {
         const auto type = mnl_attr_get_type(&attribute);
-        if (type == NDA_DST && HoldsU32(attribute)) {
-            sameAddress = mnl_attr_get_u32(&attribute) == address;
+        if (type == NDA_DST) {
+            sameAddress = HoldsAddress(attribute, address);
         } else if (type == NDA_LLADDR &&
                    mnl_attr_get_payload_len(&attribute) == sizeof(TMacAddress)) {
             lladdr.emplace();
@@ -255,8 +273,8 @@ std::optional<TMacAddress> UsableEntry(const nlmsghdr& message, unsigned device,
 
 // Hands to `mac` the usable entry of the address on the device when one passes by.
 TMessageHandler KeepUsableEntry(std::optional<TMacAddress>& mac, unsigned device,
-                                std::uint32_t address) {
-    return [&mac, device, address](const nlmsghdr& message) {
+                                const THostAddress& address) {
+    return [&mac, device, &address](const nlmsghdr& message) {
         if (auto usable = UsableEntry(message, device, address)) {
             mac = usable;
         }
@@ -267,14 +285,14 @@ TMessageHandler KeepUsableEntry(std::optional<TMacAddress>& mac, unsigned device
 // for that one entry; one that refuses such requests (before Linux 5.0) is asked for its whole
 // table, restricted to the device where it knows how.
 std::optional<TMacAddress> FindNeighbour(TRouteSocket& kernel, unsigned device,
-                                         std::uint32_t address) {
+                                         const THostAddress& address) {
     std::optional<TMacAddress> mac;
     const TMessageHandler keep = KeepUsableEntry(mac, device, address);
     nlmsghdr* request = kernel.NewRequest(RTM_GETNEIGH, 0);
     auto* entry = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
-    entry->ndm_family = AF_INET;
+    entry->ndm_family = FamilyOf(address);
     entry->ndm_ifindex = static_cast<int>(device);
-    mnl_attr_put_u32(request, NDA_DST, address);
+    PutAddress(request, NDA_DST, address);
     const int refused = kernel.Run(request, keep);
     if (refused == 0 || refused == ENOENT) {
         return mac;
@@ -282,28 +300,43 @@ std::optional<TMacAddress> FindNeighbour(TRouteSocket& kernel, unsigned device,
 
     request = kernel.NewRequest(RTM_GETNEIGH, NLM_F_DUMP);
     auto* filter = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(request, sizeof(ndmsg)));
-    filter->ndm_family = AF_INET;
+    filter->ndm_family = FamilyOf(address);
     mnl_attr_put_u32(request, NDA_IFINDEX, device);
     return kernel.Run(request, keep) == 0 ? mac : std::nullopt;
 }
 
-// Sending to a neighbour that is not in the table makes the kernel send the ARP request, which
-// an unprivileged program cannot do itself. The error when the kernel could not even queue the
-// datagram (its neighbour table being full: no answer would then come), else 0.
-int ProvokeResolution(std::uint32_t address) {
-    const int datagram = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+// Sending to a neighbour that is not in the table makes the kernel send the ARP request or the
+// neighbour solicitation, which an unprivileged program cannot do itself. The error when the
+// kernel could not even queue the datagram (its neighbour table being full: no answer would then
+// come), else 0.
+int ProvokeResolution(const THostAddress& address, unsigned device) {
+    const int family = FamilyOf(address);
+    const int datagram = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (datagram < 0) {
         return errno;
     }
     // Without it, the kernel reports a datagram dropped for want of a table entry as sent.
     const int reportErrors = 1;
-    setsockopt(datagram, IPPROTO_IP, IP_RECVERR, &reportErrors, sizeof reportErrors);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(kDiscardPort);
-    target.sin_addr.s_addr = address;
+    sockaddr_storage target{};
+    socklen_t length = 0;
+    if (family == AF_INET) {
+        setsockopt(datagram, IPPROTO_IP, IP_RECVERR, &reportErrors, sizeof reportErrors);
+        auto& ipv4 = reinterpret_cast<sockaddr_in&>(target);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(kDiscardPort);
+        std::memcpy(&ipv4.sin_addr, address.Octets(), address.OctetCount());
+        length = sizeof ipv4;
+    } else {
+        setsockopt(datagram, IPPROTO_IPV6, IPV6_RECVERR, &reportErrors, sizeof reportErrors);
+        auto& ipv6 = reinterpret_cast<sockaddr_in6&>(target);
+        ipv6.sin6_family = AF_INET6;
+        ipv6.sin6_port = htons(kDiscardPort);
+        std::memcpy(&ipv6.sin6_addr, address.Octets(), address.OctetCount());
+        ipv6.sin6_scope_id = address.IsLinkLocal() ? device : 0;
+        length = sizeof ipv6;
+    }
     const ssize_t sent =
-        sendto(datagram, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        sendto(datagram, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&target), length);
     const int error = sent == 0 ? 0 : errno;
     close(datagram);
     return error;
@@ -311,7 +344,7 @@ int ProvokeResolution(std::uint32_t address) {
 
 // The kernel announces the entry once the neighbour has answered; the wait ends with it.
 std::optional<TMacAddress> AwaitResolution(TRouteSocket& kernel, TNeighbourEvents& events,
-                                           unsigned device, std::uint32_t address) {
+                                           unsigned device, const THostAddress& address) {
     const TClock::time_point deadline = TClock::now() + kNeighbourResolveTimeout;
     std::optional<TMacAddress> mac;
     const TMessageHandler watch = KeepUsableEntry(mac, device, address);
@@ -335,12 +368,12 @@ std::optional<TMacAddress> AwaitResolution(TRouteSocket& kernel, TNeighbourEvent
 // The lookup with the kernel's sockets; `provoked` gets the error of the datagram that asks for
 // resolution, when one was sent and failed.
 std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbourEvents>& events,
-                                   std::uint32_t address, int& provoked) {
+                                   const THostAddress& address, int& provoked) {
     if (!kernel.IsOpen()) {
         return std::nullopt;
     }
     const std::optional<unsigned> device = DirectDevice(kernel, address);
-    if (!device || !ResolvesWithArp(kernel, *device)) {
+    if (!device || !ResolvesNeighbours(kernel, *device)) {
         return std::nullopt;
     }
     if (auto known = FindNeighbour(kernel, *device, address)) {
@@ -355,7 +388,7 @@ std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbou
     if (auto known = FindNeighbour(kernel, *device, address)) {
         return known;
     }
-    provoked = ProvokeResolution(address);
+    provoked = ProvokeResolution(address, *device);
     if (provoked != 0) {
         return std::nullopt;
     }
@@ -364,7 +397,7 @@ std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbou
 
 }  // namespace
 
-TNeighbourLookup ResolveNeighbour(std::uint32_t address) {
+TNeighbourLookup ResolveNeighbour(const THostAddress& address) {
     TRouteSocket kernel;
     std::optional<TNeighbourEvents> events;
     int provoked = 0;

@@ -324,6 +324,6 @@ void RunScan(const TScanPlan& plan, TScanEvents& events) {
     const TSteadyClock clock;
     TUdpPort port(links, broadcast);
     TScanEngine(clock, port, [](std::uint32_t address) {
-        return ResolveNeighbour(htonl(address));
+        return ResolveNeighbour(THostAddress::Ipv4(address));
     }).Run(plan, events);
 }

@@ -5,10 +5,13 @@
 //           m2 198.18.3.1 ---- 198.18.3.2 p1  peer, both ends without ARP
 //           m1 198.18.1.1 ---- 198.18.1.2 r0 (02:00:5E:01:01:02) router
 //                                        r1 198.18.2.1 ---- 198.18.2.2 f0 far host
+//   manager 6m 2001:db8:1::1 ------------- 2001:db8:1::2 6p (02:1A:2B:3C:4D:60) IPv6 peer
+//              (and both ends' link-local addresses)
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -24,6 +27,7 @@
 #include <thread>
 
 #include "discovery/mac_address.h"
+#include "discovery/neighbour_table.h"
 
 namespace {
 
@@ -32,6 +36,8 @@ constexpr char kNamespaceFolder[] = "/var/run/netns/";
 // Long enough for a datagram held back by address resolution; a bound, not a timing claim.
 constexpr std::chrono::milliseconds kArrivalWait{3000};
 constexpr std::chrono::milliseconds kSilenceWait{300};
+constexpr int kOperationalTries = 60;
+constexpr std::chrono::milliseconds kOperationalPause{50};
 
 std::string NamespaceName(const std::string& role) {
     return kNamespacePrefix + std::to_string(getpid()) + "-" + role;
@@ -277,6 +283,95 @@ TEST_F(MacLookupNetwork, EmptyWithoutSendingForNonUnicastAndNoArpAddresses) {
     EXPECT_EQ(LookUp("198.18.3.2"), "");    // device without ARP
     EXPECT_EQ(TransmittedPackets("m2"), before);
     EXPECT_EQ(peer.Next(kSilenceWait), "");
+}
+
+// The same lookup over IPv6: neighbour discovery in place of ARP, a link-local address on the link
+// of its scope id.
+class MacLookupIpv6Network : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        RemoveStaleNamespaces();
+        const std::string m = NamespaceName("6m"), p = NamespaceName("6p");
+        const std::string commands[] = {
+            "ip netns add " + m,
+            "ip netns add " + p,
+            // No duplicate address detection: the addresses are usable at once.
+            "ip netns exec " + m + " sysctl -qw net.ipv6.conf.default.accept_dad=0",
+            "ip netns exec " + p + " sysctl -qw net.ipv6.conf.default.accept_dad=0",
+            "ip link add m6 netns " + m + " type veth peer name p6 netns " + p,
+            "ip -n " + p + " link set p6 address 02:1a:2b:3c:4d:60",
+            "ip -n " + m + " addr add 2001:db8:1::1/64 dev m6",
+            "ip -n " + p + " addr add 2001:db8:1::2/64 dev p6",
+            "ip -n " + m + " link set m6 up",
+            "ip -n " + p + " link set p6 up",
+            "ip -n " + m +
+                " neigh add 2001:db8:1::50 lladdr 02:00:5e:00:00:60 dev m6 nud permanent",
+        };
+        for (const std::string& command : commands) {
+            FSkipReason = Failure(command);
+            if (!FSkipReason.empty()) {
+                FSkipReason = "cannot build the test network: " + FSkipReason;
+                TearDownTestSuite();
+                return;
+            }
+        }
+        // A device passes datagrams on once the kernel has seen its carrier, a moment after it
+        // is up: a solicitation sent before would be lost.
+        const auto operational = [&] {
+            return Output("ip netns exec " + m + " cat /sys/class/net/m6/operstate") == "up\n" &&
+                   Output("ip netns exec " + p + " cat /sys/class/net/p6/operstate") == "up\n";
+        };
+        for (int tries = 0; tries < kOperationalTries && !operational(); ++tries) {
+            std::this_thread::sleep_for(kOperationalPause);
+        }
+    }
+
+    static void TearDownTestSuite() {
+        for (const char* role : {"6m", "6p"}) {
+            Failure("ip netns del " + NamespaceName(role));
+        }
+    }
+
+    void SetUp() override {
+        if (!FSkipReason.empty()) {
+            GTEST_SKIP() << FSkipReason;
+        }
+    }
+
+    // The MAC of `text` as the manager resolves it, on the link of m6 when `onLink`.
+    static TNeighbourLookup LookUp(const char* text, bool onLink = false) {
+        TNeighbourLookup lookup{std::nullopt, "<namespace not joined>"};
+        RunInNamespace(NamespaceName("6m"), [&] {
+            const std::optional<THostAddress> address = THostAddress::Parse(text);
+            lookup = ResolveNeighbour(
+                THostAddress::Ipv6(address->Ipv6Octets(), onLink ? if_nametoindex("m6") : 0));
+        });
+        return lookup;
+    }
+
+    static inline std::string FSkipReason;
+};
+
+TEST_F(MacLookupIpv6Network, ResolvesGlobalAndLinkLocalNeighbours) {
+    const TMacAddress peer{0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x60};
+    const struct {
+        const char* Address;
+        bool OnLink;
+        std::optional<TMacAddress> Mac;
+    } cases[] = {
+        {"2001:db8:1::2", false, peer},                                  // by neighbour discovery
+        {"fe80::1a:2bff:fe3c:4d60", true, peer},                         // its link-local address
+        {"2001:db8:1::50", false, TMacAddress{2, 0, 0x5E, 0, 0, 0x60}},  // a permanent entry
+        {"2001:db8:1::77", false, std::nullopt},                         // nobody answers
+        {"2001:db8:1::1", false, std::nullopt},                          // our own
+        {"2001:db8:2::2", false, std::nullopt},                          // no route
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        const TNeighbourLookup lookup = LookUp(c.Address, c.OnLink);
+        EXPECT_EQ(lookup.Mac, c.Mac);
+        EXPECT_EQ(lookup.Failure, "");
+    }
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 
 namespace {
 
-const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+const THostAddress kLoopback = THostAddress::Ipv4(INADDR_LOOPBACK);
 
 TEST(NeighbourLookup, AnAddressWithoutMacIsNoFailure) {
-    const TNeighbourLookup lookup = ResolveNeighbour(kLoopback);
-    EXPECT_EQ(lookup.Mac, std::nullopt);
-    EXPECT_EQ(lookup.Failure, "");
+    for (const THostAddress& address : {kLoopback, *THostAddress::Parse("::1")}) {
+        SCOPED_TRACE(address.Text());
+        const TNeighbourLookup lookup = ResolveNeighbour(address);
+        EXPECT_EQ(lookup.Mac, std::nullopt);
+        EXPECT_EQ(lookup.Failure, "");
+    }
 }
 
 // With no file descriptor to spare, the lookup cannot open its socket to the kernel.

@@ -22,7 +22,7 @@ class TSetClock : public TScanClock {
 };
 class TSinkPort : public TDatagramPort {
   public:
-    void Send(std::size_t, std::uint32_t, const std::string&) override {}
+    void Send(std::size_t, const THostAddress&, const std::string&) override {}
     std::vector<TDatagram> Receive(std::chrono::milliseconds) override { return {}; }
 };
 class TNoEvents : public TPumpEvents {
@@ -39,7 +39,8 @@ TRequestPump& SweptBlock() {
     static TRequestPump pump = [] {
         TRequestPump swept({1000000000, 1, std::chrono::milliseconds(1000)}, clock, port, events);
         for (std::uint32_t i = 0; i < kCount; ++i) {
-            swept.Add({kFirst + i, false, 0, "request", RequestKey(0, 0, kCommunity)});
+            swept.Add({THostAddress::Ipv4(kFirst + i), false, 0, "request",
+                       RequestKey(0, 0, kCommunity)});
         }
         // Late enough for every send to be due; not for any wait to be over.
         clock.At += std::chrono::seconds(1);
@@ -49,13 +50,26 @@ TRequestPump& SweptBlock() {
     return pump;
 }
 
+// The block's addresses, made once, so that the figures are the pump's alone.
+const std::vector<THostAddress>& BlockAddresses() {
+    static const std::vector<THostAddress> addresses = [] {
+        std::vector<THostAddress> all;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            all.push_back(THostAddress::Ipv4(kFirst + i));
+        }
+        return all;
+    }();
+    return addresses;
+}
+
 // A forged answer from an address of the block: found, as the sweep asked it.
 void BM_MatchAReply(benchmark::State& state) {
     const TRequestPump& pump = SweptBlock();
+    const std::vector<THostAddress>& addresses = BlockAddresses();
     const std::string key = RequestKey(0, 0, kCommunity);
     std::uint32_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pump.Find(kFirst + next, key));
+        benchmark::DoNotOptimize(pump.Find(addresses[next], key));
         next = (next + 7919) % kCount;
     }
 }
@@ -63,9 +77,10 @@ BENCHMARK(BM_MatchAReply);
 
 void BM_PendingForAnAgent(benchmark::State& state) {
     const TRequestPump& pump = SweptBlock();
+    const std::vector<THostAddress>& addresses = BlockAddresses();
     std::uint32_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pump.Pending(kFirst + next));
+        benchmark::DoNotOptimize(pump.Pending(addresses[next]));
         next = (next + 7919) % kCount;
     }
 }

@@ -1,6 +1,7 @@
 #include "discovery/host_address.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -250,15 +251,20 @@ std::strong_ordering THostAddress::operator<=>(const THostAddress& other) const 
 }
 
 std::size_t std::hash<THostAddress>::operator()(const THostAddress& address) const noexcept {
-    // FNV-1a over what equality compares.
-    std::uint64_t value = 0xCBF29CE484222325ULL;
-    const auto mix = [&value](std::uint8_t octet) { value = (value ^ octet) * 0x100000001B3ULL; };
-    mix(static_cast<std::uint8_t>(address.Family()));
-    for (std::size_t i = 0; i < 16; ++i) {
-        mix(address.Octets()[i]);
-    }
-    for (int shift = 0; shift < 32; shift += 8) {
-        mix(static_cast<std::uint8_t>(address.ScopeId() >> shift));
-    }
-    return static_cast<std::size_t>(value);
+    // The octets as two words, the family and scope as a third, mixed as MurmurHash3 finishes:
+    // a few multiplications, where the scan's maps look addresses up for every datagram.
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, address.Ipv6Octets().data(), sizeof high);
+    std::memcpy(&low, address.Ipv6Octets().data() + sizeof high, sizeof low);
+    const std::uint64_t rest = static_cast<std::uint64_t>(address.ScopeId()) << 8 |
+                               static_cast<std::uint8_t>(address.Family());
+    const auto mix = [](std::uint64_t value) {
+        value ^= value >> 33;
+        value *= 0xFF51AFD7ED558CCDULL;
+        value ^= value >> 33;
+        value *= 0xC4CEB9FE1A85EC53ULL;
+        return value ^ (value >> 33);
+    };
+    return static_cast<std::size_t>(mix(high ^ mix(low ^ mix(rest))));
 }

@@ -33,6 +33,10 @@ bool TAddressBlock::Contains(std::uint32_t address) const {
     return (address & Mask()) == Network;
 }
 
+bool TAddressBlock::Contains(const THostAddress& address) const {
+    return address.IsIpv4() && Contains(address.Ipv4Value());
+}
+
 std::uint32_t TAddressBlock::Last() const {
     return Network | ~Mask();
 }

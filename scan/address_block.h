@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/host_address.h"
+
 // An IPv4 network: its first address and its prefix length.
 struct TAddressBlock {
     std::uint32_t Network = 0;  // host byte order, host bits clear
@@ -18,6 +20,8 @@ struct TAddressBlock {
     static TAddressBlock OfBroadcast(std::uint32_t address, std::uint32_t broadcast);
     std::uint32_t Mask() const;
     bool Contains(std::uint32_t address) const;
+    // False for an IPv6 address.
+    bool Contains(const THostAddress& address) const;
     std::uint32_t Last() const;
     std::string Text() const;  // "198.18.0.0/24"
     auto operator<=>(const TAddressBlock&) const = default;

@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "discovery/agent_reply.h"
+#include "discovery/host_address.h"
 
 // A neighbour that an agent's LLDP tables name.
 struct TLldpNeighbour {
-    std::optional<std::uint32_t> Address;  // its management address; none when it gave none
-    std::string SystemName;                // empty when it gave none
-    std::uint32_t LocalPort = 0;           // the agent's port it was heard on
+    std::optional<THostAddress> Address;  // its management address; none when it gave none
+    std::string SystemName;               // empty when it gave none
+    std::uint32_t LocalPort = 0;          // the agent's port it was heard on
     bool operator==(const TLldpNeighbour&) const = default;
 };
 
 // What the probes learnt of one agent, merged under its address.
 struct TAgentRecord {
-    std::uint32_t Address = 0;  // host byte order
-    std::string Ip;             // dotted decimal
-    std::string Mac;            // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
-    std::string Vendor;         // the MAC's registered organisation; empty when unknown
+    THostAddress Address;
+    std::string Ip;      // dotted decimal
+    std::string Mac;     // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
+    std::string Vendor;  // the MAC's registered organisation; empty when unknown
     // The organisation of the enterprise number in its sysObjectID, else in its engine ID;
     // empty when unknown.
     std::string Enterprise;
@@ -37,9 +38,9 @@ struct TAgentRecord {
     // How it was first learnt: "broadcast", "sweep", "target", "arp of 198.18.0.1", "lldp of
     // ...", "route of ...", "connected network of ...".
     std::string FoundBy;
-    std::set<std::uint32_t> Addresses;       // its own, from its address table (a crawl's)
+    std::set<THostAddress> Addresses;        // its own, from its address table (a crawl's)
     std::vector<TLldpNeighbour> Neighbours;  // its LLDP neighbours (a crawl's)
-    std::set<std::uint32_t> ArpNeighbours;   // the addresses of its ARP table (a crawl's)
+    std::set<THostAddress> ArpNeighbours;    // the addresses of its ARP table (a crawl's)
 };
 
 // The names of the version-1 and version-2c wire values.

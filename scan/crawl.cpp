@@ -17,9 +17,10 @@ constexpr std::uint32_t kMulticastNetwork = 0xE0000000;  // 224.0.0.0/4 and abov
 // From a /31 on, a network has no network or broadcast address to leave out (RFC 3021).
 constexpr int kAllHostsPrefix = 31;
 
-bool IsHostAddress(std::uint32_t address) {
-    return address != 0 && (address & kLoopbackMask) != kLoopbackNetwork &&
-           (address & kMulticastMask) < kMulticastNetwork;
+bool IsHostAddress(const THostAddress& address) {
+    const std::uint32_t value = address.Ipv4Value();
+    return address.IsIpv4() && value != 0 && (value & kLoopbackMask) != kLoopbackNetwork &&
+           (value & kMulticastMask) < kMulticastNetwork;
 }
 
 using TReadRow = std::function<void(const std::string& oid, const TMIBValue& value)>;
@@ -29,7 +30,7 @@ using TReadRow = std::function<void(const std::string& oid, const TMIBValue& val
 // The walks of one agent and what they write: into its record, and into the round's findings.
 struct TCrawl::TAgentWalks {
     TProbeContext& Context;
-    std::uint32_t Address;
+    THostAddress Address;
     std::string Community;
     std::int32_t Version;
     TWalkLimits Limits;
@@ -38,7 +39,7 @@ struct TCrawl::TAgentWalks {
     std::map<TLldpKey, std::size_t> NeighbourAt;  // in the record's Neighbours
 
     TAgentRecord& Record() { return Context.Agent(Address); }
-    std::string Way(const char* how) const { return how + AddressText(Address); }
+    std::string Way(const char* how) const { return how + Address.Text(); }
 
     TLldpNeighbour& Neighbour(const TLldpKey& key) {
         std::vector<TLldpNeighbour>& neighbours = Record().Neighbours;
@@ -95,8 +96,9 @@ void WalkNeighbours(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kIpNetToPhysicalPhysAddress, kIpNetToMediaPhysAddress},
          [&agent](const std::string& oid, const TMIBValue&) {
              if (const auto neighbour = ArpNeighbour(oid)) {
-                 agent.Record().ArpNeighbours.insert(*neighbour);
-                 agent.Found.Addresses.emplace(*neighbour, agent.Way("arp of "));
+                 const THostAddress address = THostAddress::Ipv4(*neighbour);
+                 agent.Record().ArpNeighbours.insert(address);
+                 agent.Found.Addresses.emplace(address, agent.Way("arp of "));
              }
          });
 }
@@ -104,8 +106,9 @@ void WalkNeighbours(TCrawl::TAgentWalks& agent) {
 void WalkLldp(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kLldpRemManAddrIfSubtype}, [&agent](const std::string& oid, const TMIBValue&) {
         if (const auto address = LldpManagementAddress(oid)) {
-            agent.Neighbour(address->Key).Address = address->Address;
-            agent.Found.Addresses.emplace(address->Address, agent.Way("lldp of "));
+            const THostAddress management = THostAddress::Ipv4(address->Address);
+            agent.Neighbour(address->Key).Address = management;
+            agent.Found.Addresses.emplace(management, agent.Way("lldp of "));
         }
     });
     Walk(agent, {kLldpRemSysName}, [&agent](const std::string& oid, const TMIBValue& value) {
@@ -127,7 +130,8 @@ void WalkRoutes(TCrawl::TAgentWalks& agent) {
                  return;
              }
              if (route->NextHop) {
-                 agent.Found.Addresses.emplace(*route->NextHop, agent.Way("route of "));
+                 agent.Found.Addresses.emplace(THostAddress::Ipv4(*route->NextHop),
+                                               agent.Way("route of "));
              }
              if (route->Connected) {
                  agent.Found.Networks.emplace(
@@ -139,9 +143,11 @@ void WalkRoutes(TCrawl::TAgentWalks& agent) {
 
 void WalkOwnAddresses(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kIpAdEntAddr}, [&agent](const std::string& oid, const TMIBValue&) {
-        if (const auto address = OwnAddress(oid); address && IsHostAddress(*address)) {
-            agent.Record().Addresses.insert(*address);
-            agent.Found.Own.insert(*address);
+        const auto own = OwnAddress(oid);
+        if (const THostAddress address = THostAddress::Ipv4(own.value_or(0));
+            own && IsHostAddress(address)) {
+            agent.Record().Addresses.insert(address);
+            agent.Found.Own.insert(address);
         }
     });
 }
@@ -152,12 +158,12 @@ TCrawl::TCrawl(TCrawlPlan plan) : FPlan(std::move(plan)) {}
 
 TCrawl::~TCrawl() = default;
 
-void TCrawl::Asked(std::uint32_t address) {
+void TCrawl::Asked(const THostAddress& address) {
     FAsked.insert(address);
 }
 
-void TCrawl::Explore(TProbeContext& context, std::uint32_t address, const std::string& community,
-                     std::int32_t version) {
+void TCrawl::Explore(TProbeContext& context, const THostAddress& address,
+                     const std::string& community, std::int32_t version) {
     if (!FExplored.insert(address).second) {
         return;
     }
@@ -177,9 +183,9 @@ void TCrawl::Explore(TProbeContext& context, std::uint32_t address, const std::s
 }
 
 std::vector<TProbeTarget> TCrawl::NextRound() {
-    std::map<std::uint32_t, std::string> next;
+    std::map<THostAddress, std::string> next;
     if (FRound < FPlan.Rounds) {
-        const auto add = [&](std::uint32_t address, const std::string& way) {
+        const auto add = [&](const THostAddress& address, const std::string& way) {
             if (next.size() < FPlan.MostAddresses && ToAsk(address)) {
                 next.emplace(address, way);
             }
@@ -195,7 +201,7 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
             const bool ends = network.Prefix < kAllHostsPrefix;
             for (std::uint64_t host = network.Network + (ends ? 1 : 0);
                  host + (ends ? 1 : 0) <= network.Last(); ++host) {
-                add(static_cast<std::uint32_t>(host), way);
+                add(THostAddress::Ipv4(static_cast<std::uint32_t>(host)), way);
             }
         }
     }
@@ -210,12 +216,12 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
     return targets;
 }
 
-bool TCrawl::InScope(std::uint32_t address) const {
+bool TCrawl::InScope(const THostAddress& address) const {
     return std::any_of(FPlan.Scope.begin(), FPlan.Scope.end(),
                        [address](const TAddressBlock& block) { return block.Contains(address); });
 }
 
-bool TCrawl::ToAsk(std::uint32_t address) const {
+bool TCrawl::ToAsk(const THostAddress& address) const {
     return IsHostAddress(address) && InScope(address) && !FAsked.contains(address) &&
            !FFound.Own.contains(address);
 }

@@ -24,9 +24,9 @@ struct TCrawlPlan {
 
 // What the walks of one round found, each address or network with the first way it was learnt.
 struct TCrawlFindings {
-    std::map<std::uint32_t, std::string> Addresses;
+    std::map<THostAddress, std::string> Addresses;
     std::map<TAddressBlock, std::string> Networks;  // directly connected to a router
-    std::set<std::uint32_t> Own;                    // addresses of devices that answered
+    std::set<THostAddress> Own;                     // addresses of devices that answered
 };
 
 // Learns from the tables of every agent that answered a community (its ARP and LLDP neighbours,
@@ -42,10 +42,10 @@ class TCrawl {
     TCrawl& operator=(const TCrawl&) = delete;
 
     // An address the scan asked by itself.
-    void Asked(std::uint32_t address);
+    void Asked(const THostAddress& address);
     // Walks the tables of the agent at `address` in the community and version it answered,
     // writing into its record what they say; once per agent.
-    void Explore(TProbeContext& context, std::uint32_t address, const std::string& community,
+    void Explore(TProbeContext& context, const THostAddress& address, const std::string& community,
                  std::int32_t version);
     // The targets of the next round, in ascending order: the addresses learnt first, then the
     // hosts of connected networks, up to the plan's most. None once the crawl is over.
@@ -54,13 +54,13 @@ class TCrawl {
     struct TAgentWalks;
 
   private:
-    bool InScope(std::uint32_t address) const;
-    bool ToAsk(std::uint32_t address) const;
+    bool InScope(const THostAddress& address) const;
+    bool ToAsk(const THostAddress& address) const;
 
     TCrawlPlan FPlan;
     int FRound = 1;
-    std::set<std::uint32_t> FAsked;
-    std::set<std::uint32_t> FExplored;
+    std::set<THostAddress> FAsked;
+    std::set<THostAddress> FExplored;
     TCrawlFindings FFound;
     std::vector<std::unique_ptr<TAgentWalks>> FAgents;  // alive as long as their walks
 };

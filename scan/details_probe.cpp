@@ -36,7 +36,7 @@ std::vector<std::string> DetailOids() {
     return oids;
 }
 
-TDetailsProbe::TDetailsProbe(std::uint32_t address, const std::string& community,
+TDetailsProbe::TDetailsProbe(const THostAddress& address, const std::string& community,
                              std::int32_t version, std::int32_t requestID,
                              std::vector<std::string> oids)
     : FAddress(address),
@@ -60,7 +60,8 @@ std::string TDetailsProbe::Describe() const {
     return "details v" + VersionName(FVersion) + " " + FCommunity;
 }
 
-bool TDetailsProbe::Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) {
+bool TDetailsProbe::Take(const TScanReply& reply, const THostAddress& from,
+                         TProbeContext& context) {
     const std::size_t failed = static_cast<std::size_t>(reply.ErrorIndex);
     if (reply.ErrorStatus == kNoSuchName && failed >= 1 && failed <= FOids.size()) {
         std::vector<std::string> rest = FOids;

@@ -24,15 +24,15 @@ std::vector<std::string> DetailOids();
 // the others are asked again without it.
 class TDetailsProbe : public TProbe {
   public:
-    TDetailsProbe(std::uint32_t address, const std::string& community, std::int32_t version,
+    TDetailsProbe(const THostAddress& address, const std::string& community, std::int32_t version,
                   std::int32_t requestID, std::vector<std::string> oids);
 
     TPumpRequest Request() const override;
     std::string Describe() const override;
-    bool Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) override;
+    bool Take(const TScanReply& reply, const THostAddress& from, TProbeContext& context) override;
 
   private:
-    std::uint32_t FAddress;
+    THostAddress FAddress;
     std::string FCommunity;
     std::int32_t FVersion;
     std::int32_t FRequestID;

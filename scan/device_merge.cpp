@@ -62,7 +62,7 @@ void Complete(TAgentRecord& device, const TAgentRecord& other) {
 
 std::vector<TAgentRecord> MergeDevices(const std::vector<TAgentRecord>& agents) {
     TDeviceGroups groups(agents.size());
-    std::map<std::uint32_t, std::size_t> byAddress;
+    std::map<THostAddress, std::size_t> byAddress;
     std::map<std::string, std::size_t> byEngine;
     for (std::size_t i = 0; i < agents.size(); ++i) {
         byAddress.emplace(agents[i].Address, i);
@@ -73,7 +73,7 @@ std::vector<TAgentRecord> MergeDevices(const std::vector<TAgentRecord>& agents) 
         }
     }
     for (std::size_t i = 0; i < agents.size(); ++i) {
-        for (const std::uint32_t own : agents[i].Addresses) {
+        for (const THostAddress& own : agents[i].Addresses) {
             if (const auto found = byAddress.find(own); found != byAddress.end()) {
                 groups.Join(found->second, i);
             }

@@ -38,7 +38,7 @@ class TGraph {
     explicit TGraph(const std::vector<TAgentRecord>& devices) : FDevices(devices) {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             FDeviceAt.emplace(devices[i].Address, i);
-            for (const std::uint32_t address : devices[i].Addresses) {
+            for (const THostAddress& address : devices[i].Addresses) {
                 FDeviceAt.emplace(address, i);
             }
         }
@@ -101,7 +101,7 @@ class TGraph {
                 other = FDevices[at->second].Ip;
             } else {
                 other = neighbour.Address
-                            ? AddressText(*neighbour.Address)
+                            ? neighbour.Address->Text()
                             : device.Ip + " port " + std::to_string(neighbour.LocalPort);
                 if (FOutside.insert(other).second) {
                     const std::vector<std::string> label =
@@ -118,7 +118,7 @@ class TGraph {
     }
 
     void AddArpLinks(const TAgentRecord& device, std::string& text) {
-        for (const std::uint32_t address : device.ArpNeighbours) {
+        for (const THostAddress& address : device.ArpNeighbours) {
             const auto at = FDeviceAt.find(address);
             if (at == FDeviceAt.end() || FDevices[at->second].Address == device.Address) {
                 continue;
@@ -136,9 +136,9 @@ class TGraph {
     }
 
     const std::vector<TAgentRecord>& FDevices;
-    std::map<std::uint32_t, std::size_t> FDeviceAt;  // every address of a device
-    std::map<std::uint32_t, std::string> FNames;     // as LLDP neighbours call them
-    std::set<std::string> FOutside;                  // neighbours drawn that are no device
+    std::map<THostAddress, std::size_t> FDeviceAt;  // every address of a device
+    std::map<THostAddress, std::string> FNames;     // as LLDP neighbours call them
+    std::set<std::string> FOutside;                 // neighbours drawn that are no device
     std::set<std::pair<std::string, std::string>> FLinks;
 };
 

@@ -14,7 +14,7 @@ std::string TEngineProbe::Describe() const {
     return "engine discovery v3";
 }
 
-bool TEngineProbe::Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) {
+bool TEngineProbe::Take(const TScanReply& reply, const THostAddress& from, TProbeContext& context) {
     if (reply.Kind != TScanReply::TKind::Report || reply.EngineID.empty()) {
         return false;
     }

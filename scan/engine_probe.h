@@ -10,7 +10,7 @@ class TEngineProbe : public TProbe {
 
     TPumpRequest Request() const override;
     std::string Describe() const override;
-    bool Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) override;
+    bool Take(const TScanReply& reply, const THostAddress& from, TProbeContext& context) override;
 
   private:
     TProbeTarget FTarget;

@@ -183,7 +183,8 @@ TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targ
                    const std::vector<TLocalInterface>& interfaces) {
     TScanPlan plan;
     for (const TTarget& target : targets) {
-        plan.Targets.push_back({target.Address, target.Broadcast, target.Prefix < 32});
+        plan.Targets.push_back(
+            {THostAddress::Ipv4(target.Address), target.Broadcast, target.Prefix < 32});
     }
     if (options.Crawl) {
         TCrawlPlan crawl;

@@ -26,7 +26,7 @@ TNeighbourLookups::~TNeighbourLookups() {
     }
 }
 
-void TNeighbourLookups::Ask(std::uint32_t address) {
+void TNeighbourLookups::Ask(const THostAddress& address) {
     std::lock_guard<std::mutex> lock(FLock);
     FWaiting.push_back(address);
     // A worker more only when none is free, so that a scan that finds nobody starts none.
@@ -50,7 +50,7 @@ std::vector<TNeighbourLookups::TFound> TNeighbourLookups::Take() {
 std::vector<TNeighbourLookups::TFound> TNeighbourLookups::TakeAll(bool dropWaiting) {
     std::unique_lock<std::mutex> lock(FLock);
     if (dropWaiting) {
-        for (const std::uint32_t address : FWaiting) {
+        for (const THostAddress& address : FWaiting) {
             FFound.push_back({address, {}, {}, {}});
         }
         FWaiting.clear();
@@ -68,7 +68,7 @@ void TNeighbourLookups::Work() {
         if (FWaiting.empty()) {
             return;  // closing
         }
-        const std::uint32_t address = FWaiting.front();
+        const THostAddress address = FWaiting.front();
         FWaiting.pop_front();
         ++FRunning;
         lock.unlock();
@@ -80,7 +80,7 @@ void TNeighbourLookups::Work() {
     }
 }
 
-TNeighbourLookups::TFound TNeighbourLookups::Look(std::uint32_t address) {
+TNeighbourLookups::TFound TNeighbourLookups::Look(const THostAddress& address) {
     const TNeighbourLookup lookup = FResolve(address);
     const std::optional<TMacAddress>& mac = lookup.Mac;
     TFound found{address, {}, {}, lookup.Failure};

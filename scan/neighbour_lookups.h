@@ -20,14 +20,14 @@
 class TNeighbourLookups {
   public:
     struct TFound {
-        std::uint32_t Address = 0;  // host byte order
-        std::string Mac;            // as the window shows it; empty when unknown
-        std::string Vendor;         // empty when unknown
-        std::string Failure;        // the system's reason when it failed the lookup
+        THostAddress Address;
+        std::string Mac;      // as the window shows it; empty when unknown
+        std::string Vendor;   // empty when unknown
+        std::string Failure;  // the system's reason when it failed the lookup
     };
     static constexpr std::size_t kLookupWorkers = 32;
-    // The system's lookup of an address (host byte order), or a test's.
-    using TResolve = std::function<TNeighbourLookup(std::uint32_t address)>;
+    // The system's lookup of an address, or a test's.
+    using TResolve = std::function<TNeighbourLookup(const THostAddress& address)>;
 
     explicit TNeighbourLookups(TResolve resolve);
     // Drops the lookups not started and waits for those running.
@@ -35,7 +35,7 @@ class TNeighbourLookups {
     TNeighbourLookups(const TNeighbourLookups&) = delete;
     TNeighbourLookups& operator=(const TNeighbourLookups&) = delete;
 
-    void Ask(std::uint32_t address);
+    void Ask(const THostAddress& address);
     // Lookups asked and not yet taken.
     std::size_t Outstanding() const;
     // The lookups finished since the last call; never waits.
@@ -46,7 +46,7 @@ class TNeighbourLookups {
 
   private:
     void Work();
-    TFound Look(std::uint32_t address);
+    TFound Look(const THostAddress& address);
 
     const TResolve FResolve;
     TVendorRegistry FVendors;
@@ -54,7 +54,7 @@ class TNeighbourLookups {
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;
-    std::deque<std::uint32_t> FWaiting;
+    std::deque<THostAddress> FWaiting;
     std::vector<TFound> FFound;
     std::size_t FRunning = 0;
     std::size_t FIdle = 0;

@@ -1,6 +1,6 @@
 #include "scan/probe.h"
 
-TAgentRecord& AnsweringAgent(TProbeContext& context, std::uint32_t from,
+TAgentRecord& AnsweringAgent(TProbeContext& context, const THostAddress& from,
                              const TProbeTarget& target) {
     TAgentRecord& record = context.Agent(from);
     if (record.FoundBy.empty()) {

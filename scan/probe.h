@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "discovery/host_address.h"
 #include "scan/agent_record.h"
 #include "scan/request_pump.h"
 #include "scan/scan_reply.h"
@@ -12,7 +13,7 @@ class TProbe;
 
 // Where a first request goes: an address or a broadcast, from a binding (TDatagramPort::Send).
 struct TProbeTarget {
-    std::uint32_t Address = 0;  // host byte order
+    THostAddress Address;
     bool Broadcast = false;
     std::size_t Binding = 0;
     std::string FoundBy;  // what an agent that answers it was found by (TAgentRecord::FoundBy)
@@ -23,9 +24,9 @@ class TProbeContext {
   public:
     virtual ~TProbeContext() = default;
     // The record of the agent at `address`, made by its first answer.
-    virtual TAgentRecord& Agent(std::uint32_t address) = 0;
+    virtual TAgentRecord& Agent(const THostAddress& address) = 0;
     // The agent at `address` answered `community` in `version` for the first time.
-    virtual void CommunityAnswered(std::uint32_t address, const std::string& community,
+    virtual void CommunityAnswered(const THostAddress& address, const std::string& community,
                                    std::int32_t version) = 0;
     // Asks what `probe` asks, after the requests already queued.
     virtual void Ask(std::unique_ptr<TProbe> probe) = 0;
@@ -45,13 +46,14 @@ class TProbe {
     virtual std::string Describe() const = 0;
     // Takes an answer to its request from `from`; false when it is no answer after all (a
     // response without a description to a sysDescr request), and the request is still waited for.
-    virtual bool Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) = 0;
+    virtual bool Take(const TScanReply& reply, const THostAddress& from,
+                      TProbeContext& context) = 0;
     // Its unicast request got no answer, or the system refused it: it will get none.
     virtual void GivenUp(TProbeContext& /*context*/) {}
 };
 
 // The record of the agent at `from` that answered a request to `target`.
-TAgentRecord& AnsweringAgent(TProbeContext& context, std::uint32_t from,
+TAgentRecord& AnsweringAgent(TProbeContext& context, const THostAddress& from,
                              const TProbeTarget& target);
 
 // The key of a version 1 or 2c request that its answers carry (see TPumpRequest::Key): its

@@ -53,8 +53,8 @@ void AddCrawl(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     }
     if (agent.Addresses.size() > 1) {
         nlohmann::ordered_json& addresses = line["addresses"] = nlohmann::ordered_json::array();
-        for (const std::uint32_t address : agent.Addresses) {
-            addresses.push_back(AddressText(address));
+        for (const THostAddress& address : agent.Addresses) {
+            addresses.push_back(address.Text());
         }
     }
     if (agent.Neighbours.empty()) {
@@ -64,7 +64,7 @@ void AddCrawl(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     for (const TLldpNeighbour& neighbour : agent.Neighbours) {
         nlohmann::ordered_json entry;
         if (neighbour.Address) {
-            entry["address"] = AddressText(*neighbour.Address);
+            entry["address"] = neighbour.Address->Text();
         }
         if (!neighbour.SystemName.empty()) {
             entry["system_name"] = neighbour.SystemName;

@@ -141,7 +141,8 @@ void TRequestPump::Settle(std::size_t id, TState state) {
     }
 }
 
-std::optional<std::size_t> TRequestPump::Find(std::uint32_t from, const std::string& key) const {
+std::optional<std::size_t> TRequestPump::Find(const THostAddress& from,
+                                              const std::string& key) const {
     if (const auto own = FUnicast.find(from); own != FUnicast.end()) {
         for (const std::size_t id : own->second) {
             if (FRequests[id].Request.Key == key) {
@@ -162,7 +163,7 @@ TRequestPump::TTime::duration TRequestPump::RoundTrip(std::size_t id, TTime arri
     return arrival - FRequests[id].LastSent;
 }
 
-void TRequestPump::Answered(std::size_t id, std::uint32_t from, TTime arrival) {
+void TRequestPump::Answered(std::size_t id, const THostAddress& from, TTime arrival) {
     TEntry& entry = FRequests[id];
     if (entry.Request.Broadcast) {
         entry.AnsweredBy.insert(from);
@@ -185,7 +186,7 @@ void TRequestPump::Answered(std::size_t id, std::uint32_t from, TTime arrival) {
     }
 }
 
-bool TRequestPump::Pending(std::uint32_t address) const {
+bool TRequestPump::Pending(const THostAddress& address) const {
     if (FLiveByAddress.count(address) != 0) {
         return true;
     }

@@ -12,13 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "discovery/host_address.h"
 #include "scan/datagram_port.h"
 #include "scan/round_trip_estimator.h"
 #include "scan/scan_clock.h"
 
 // One request as the pump sends it; what it asks is its owner's business.
 struct TPumpRequest {
-    std::uint32_t Address = 0;  // host byte order
+    THostAddress Address;
     bool Broadcast = false;
     std::size_t Binding = 0;  // see TDatagramPort::Send
     std::string Octets;
@@ -70,16 +71,16 @@ class TRequestPump {
 
     // The sent request that `from` answers with `key`: a unicast one to `from`, else a broadcast
     // that `from` has not answered yet.
-    std::optional<std::size_t> Find(std::uint32_t from, const std::string& key) const;
+    std::optional<std::size_t> Find(const THostAddress& from, const std::string& key) const;
     // From the last sending of request `id` to `arrival`.
     TTime::duration RoundTrip(std::size_t id, TTime arrival) const;
     // Request `id` is answered by `from`, which arrived at `arrival`.
-    void Answered(std::size_t id, std::uint32_t from, TTime arrival);
+    void Answered(std::size_t id, const THostAddress& from, TTime arrival);
 
     // Whether an answer still to come could change what is known of `address`: a unicast request
     // to it that is neither answered nor given up, or a broadcast it has not answered that is
     // still to go or still waited for.
-    bool Pending(std::uint32_t address) const;
+    bool Pending(const THostAddress& address) const;
     std::size_t Sent() const { return FSent; }
 
   private:
@@ -89,7 +90,7 @@ class TRequestPump {
         TState State = TState::Queued;
         int Attempts = 0;
         TTime LastSent;
-        std::set<std::uint32_t> AnsweredBy;  // a broadcast's agents
+        std::set<THostAddress> AnsweredBy;  // a broadcast's agents
     };
     struct TDeadline {
         TTime When;
@@ -110,9 +111,9 @@ class TRequestPump {
     std::deque<std::size_t> FSendQueue;
     std::priority_queue<TDeadline, std::vector<TDeadline>, std::greater<>> FDeadlines;
     // Sent unicast requests not answered yet, by address: a few each.
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> FUnicast;
+    std::unordered_map<THostAddress, std::vector<std::size_t>> FUnicast;
     std::vector<std::size_t> FBroadcasts;
-    std::unordered_map<std::uint32_t, std::size_t>
+    std::unordered_map<THostAddress, std::size_t>
         FLiveByAddress;       // unicast, not answered nor given up
     std::size_t FWaited = 0;  // sent and waited for
     std::size_t FSent = 0;

@@ -62,7 +62,8 @@ std::vector<std::unique_ptr<TProbe>> FirstProbes(const TScanPlan& plan, std::int
         AddProbes(plan, {target.Address, target.Broadcast, 0, foundBy}, nextID, probes);
     }
     for (std::size_t link = 0; link < plan.Links.size(); ++link) {
-        AddProbes(plan, {kLimitedBroadcast, true, link + 1, kBroadcastFound}, nextID, probes);
+        AddProbes(plan, {THostAddress::Ipv4(kLimitedBroadcast), true, link + 1, kBroadcastFound},
+                  nextID, probes);
     }
     return probes;
 }
@@ -124,18 +125,18 @@ class TScanner : private TPumpEvents, private TProbeContext {
     };
 
     // TProbeContext
-    TAgentRecord& Agent(std::uint32_t address) override {
+    TAgentRecord& Agent(const THostAddress& address) override {
         auto [found, added] = FAgents.try_emplace(address);
         TAgentState& agent = found->second;
         if (added) {
             agent.Record.Address = address;
-            agent.Record.Ip = AddressText(address);
+            agent.Record.Ip = address.Text();
             agent.Record.RttMs = FAnswerRoundTripMs;
             FHeld.insert(address);
         }
         return agent.Record;
     }
-    void CommunityAnswered(std::uint32_t address, const std::string& community,
+    void CommunityAnswered(const THostAddress& address, const std::string& community,
                            std::int32_t version) override {
         if (FCrawl) {
             FCrawl->Explore(*this, address, community, version);
@@ -152,7 +153,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
     // TPumpEvents: the request is given up; its cause is reported the first time only.
     void RequestFailed(std::size_t id, int code) override {
         if (FFailureCauses.insert(code).second) {
-            FEvents.SendFailed({AddressText(FPump.Request(id).Address), code,
+            FEvents.SendFailed({FPump.Request(id).Address.Text(), code,
                                 code == 0 ? std::string() : SocketErrorSystemText(code)});
         }
         WaitOver(id);
@@ -161,8 +162,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
     void WaitOver(std::size_t id) override {
         const TPumpRequest& request = FPump.Request(id);
         if (request.Broadcast) {
-            const std::vector<std::uint32_t> held(FHeld.begin(), FHeld.end());
-            for (const std::uint32_t address : held) {
+            const std::vector<THostAddress> held(FHeld.begin(), FHeld.end());
+            for (const THostAddress& address : held) {
                 CheckComplete(address);
             }
         } else {
@@ -218,7 +219,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
         }
     }
 
-    void CheckComplete(std::uint32_t address) {
+    void CheckComplete(const THostAddress& address) {
         const auto found = FAgents.find(address);
         if (found != FAgents.end() && found->second.Stage == TStage::Held &&
             !FPump.Pending(address)) {
@@ -276,8 +277,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
     std::vector<std::unique_ptr<TProbe>> FProbes;  // by the pump's request id
     std::int32_t FNextID = kFirstRequestID;
     TMySNMPInfo FRecord{kReadCommunity, kAgentPort};
-    std::map<std::uint32_t, TAgentState> FAgents;
-    std::set<std::uint32_t> FHeld;  // agents that an answer still to come could change
+    std::map<THostAddress, TAgentState> FAgents;
+    std::set<THostAddress> FHeld;  // agents that an answer still to come could change
     std::set<int> FFailureCauses;
     double FAnswerRoundTripMs = 0;  // of the answer being taken
     TTime FStart;
@@ -296,7 +297,7 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan) {
     std::int32_t nextID = kFirstRequestID;
     for (const std::unique_ptr<TProbe>& probe : FirstProbes(plan, nextID)) {
         const TPumpRequest request = probe->Request();
-        planned.push_back({AddressText(request.Address),
+        planned.push_back({request.Address.Text(),
                            request.Binding == 0
                                ? std::string()
                                : AddressText(plan.Links[request.Binding - 1].Address),
@@ -323,7 +324,7 @@ void RunScan(const TScanPlan& plan, TScanEvents& events) {
                                            [](const auto& target) { return target.Broadcast; });
     const TSteadyClock clock;
     TUdpPort port(links, broadcast);
-    TScanEngine(clock, port, [](std::uint32_t address) {
-        return ResolveNeighbour(THostAddress::Ipv4(address));
+    TScanEngine(clock, port, [](const THostAddress& address) {
+        return ResolveNeighbour(address);
     }).Run(plan, events);
 }

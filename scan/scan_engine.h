@@ -16,7 +16,7 @@
 // What one scan asks, and of whom.
 struct TScanPlan {
     struct TTargetAddress {
-        std::uint32_t Address;  // host byte order
+        THostAddress Address;
         bool Broadcast;
         bool Swept = false;  // one of a block's addresses
     };

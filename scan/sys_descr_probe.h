@@ -12,7 +12,7 @@ class TSysDescrProbe : public TProbe {
 
     TPumpRequest Request() const override;
     std::string Describe() const override;
-    bool Take(const TScanReply& reply, std::uint32_t from, TProbeContext& context) override;
+    bool Take(const TScanReply& reply, const THostAddress& from, TProbeContext& context) override;
 
   private:
     TProbeTarget FTarget;

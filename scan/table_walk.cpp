@@ -14,7 +14,7 @@ constexpr std::int32_t kFirstException = 0x80;
 constexpr std::int32_t kLastException = 0x82;
 
 struct TWalk {
-    std::uint32_t Address;
+    THostAddress Address;
     std::string Community;
     std::int32_t Version;
     std::string Root;
@@ -51,7 +51,7 @@ class TWalkStep : public TProbe {
         return "walk v" + VersionName(FWalk->Version) + " " + FWalk->Community + " " + FWalk->Root;
     }
 
-    bool Take(const TScanReply& reply, std::uint32_t, TProbeContext& context) override {
+    bool Take(const TScanReply& reply, const THostAddress&, TProbeContext& context) override {
         if (Follow(reply) && context.Now() < FWalk->Deadline) {
             context.Ask(std::make_unique<TWalkStep>(FWalk, context.NewRequestId()));
         } else {
@@ -91,7 +91,7 @@ class TWalkStep : public TProbe {
 
 }  // namespace
 
-void StartWalk(TProbeContext& context, std::uint32_t address, const std::string& community,
+void StartWalk(TProbeContext& context, const THostAddress& address, const std::string& community,
                std::int32_t version, const std::string& root, TWalkRows& rows,
                const TWalkLimits& limits) {
     auto walk = std::make_shared<TWalk>(

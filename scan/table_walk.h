@@ -33,6 +33,6 @@ struct TWalkLimits {
 // that loops), at an error (noSuchName in version 1; endOfMibView, noSuchObject or noSuchInstance
 // in 2c), after `limits.Rows` bindings, once `limits.Time` is over, or when a request gets no
 // answer. `rows` must outlive the walk.
-void StartWalk(TProbeContext& context, std::uint32_t address, const std::string& community,
+void StartWalk(TProbeContext& context, const THostAddress& address, const std::string& community,
                std::int32_t version, const std::string& root, TWalkRows& rows,
                const TWalkLimits& limits = {});

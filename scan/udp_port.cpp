@@ -38,9 +38,9 @@ TUdpPort::TUdpPort(const std::vector<std::uint32_t>& linkAddresses, bool broadca
     }
 }
 
-void TUdpPort::Send(std::size_t binding, std::uint32_t address, const std::string& octets) {
-    FBindings[binding]->SendTo(AddressText(address), kAgentPort,
-                               TIdBytes(octets.begin(), octets.end()), Id_IPv4);
+void TUdpPort::Send(std::size_t binding, const THostAddress& address, const std::string& octets) {
+    FBindings[binding]->SendTo(address.Text(), kAgentPort, TIdBytes(octets.begin(), octets.end()),
+                               Id_IPv4);
 }
 
 std::vector<TDatagramPort::TDatagram> TUdpPort::Receive(std::chrono::milliseconds wait) {
@@ -65,9 +65,8 @@ void TUdpPort::ReadAll(TIdSocketHandle& binding, std::vector<TDatagram>& datagra
         } catch (const EIdSocketError&) {
             continue;  // lost on the way (too long, or an error the system queued)
         }
-        in_addr parsed{};
-        if (inet_pton(AF_INET, ip.c_str(), &parsed) == 1) {
-            datagrams.push_back({ntohl(parsed.s_addr), std::string(buffer.begin(), buffer.end())});
+        if (const std::optional<THostAddress> from = THostAddress::Parse(ip)) {
+            datagrams.push_back({*from, std::string(buffer.begin(), buffer.end())});
         }
     }
 }

@@ -17,7 +17,7 @@ class TUdpPort : public TDatagramPort {
   public:
     TUdpPort(const std::vector<std::uint32_t>& linkAddresses, bool broadcast);
 
-    void Send(std::size_t binding, std::uint32_t address, const std::string& octets) override;
+    void Send(std::size_t binding, const THostAddress& address, const std::string& octets) override;
     std::vector<TDatagram> Receive(std::chrono::milliseconds wait) override;
 
   private:

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scan/address_text.h"
@@ -76,10 +77,22 @@ TSimulatedNetwork TestNetwork() {
     return network;
 }
 
-TScanPlan CrawlPlan(std::vector<TScanPlan::TTargetAddress> targets, int rounds = 4,
+// The addresses as the records hold them.
+std::set<THostAddress> Addresses(std::initializer_list<std::uint32_t> values) {
+    std::set<THostAddress> addresses;
+    for (const std::uint32_t value : values) {
+        addresses.insert(THostAddress::Ipv4(value));
+    }
+    return addresses;
+}
+
+// Unicast targets, but those named as broadcasts.
+TScanPlan CrawlPlan(std::vector<std::pair<std::uint32_t, bool>> addresses, int rounds = 4,
                     std::vector<TAddressBlock> scope = {{Ip(198, 18, 0, 0), 15}}) {
     TScanPlan plan;
-    plan.Targets = std::move(targets);
+    for (const auto& [address, broadcast] : addresses) {
+        plan.Targets.push_back({THostAddress::Ipv4(address), broadcast});
+    }
     plan.Communities = {"merlak"};
     plan.Rate = 100000;
     plan.WaitMs = 1000;
@@ -101,7 +114,7 @@ class TDevices : public TScanEvents {
     std::vector<std::string> FoundBy() const {
         std::map<std::uint32_t, std::string> found;
         for (const TAgentRecord& record : Records) {
-            found[record.Address] = record.Ip + ": " + record.FoundBy;
+            found[record.Address.Ipv4Value()] = record.Ip + ": " + record.FoundBy;
         }
         std::vector<std::string> lines;
         for (const auto& [address, line] : found) {
@@ -111,8 +124,9 @@ class TDevices : public TScanEvents {
     }
 
     const TAgentRecord& Of(std::uint32_t address) const {
-        return *std::find_if(Records.begin(), Records.end(),
-                             [address](const auto& record) { return record.Address == address; });
+        return *std::find_if(Records.begin(), Records.end(), [address](const auto& record) {
+            return record.Address == THostAddress::Ipv4(address);
+        });
     }
 
     std::vector<TAgentRecord> Records;
@@ -120,7 +134,7 @@ class TDevices : public TScanEvents {
 
 TDevices Crawl(TSimulatedNetwork& network, const TScanPlan& plan) {
     TDevices devices;
-    TScanEngine(network, network, [](std::uint32_t) {
+    TScanEngine(network, network, [](const THostAddress&) {
         return TNeighbourLookup{};
     }).Run(plan, devices);
     return devices;
@@ -148,11 +162,12 @@ TEST(SimulatedCrawl, FindsEveryAgentOfEverySubnetFromOneRouterEachDeviceOnce) {
                                      "198.18.2.30: connected network of 198.18.1.2",
                                  }));
     const TAgentRecord& router1 = devices.Of(kRouter1);
-    EXPECT_EQ(router1.Addresses, (std::set<std::uint32_t>{kRouter1, kRouter1Inside}));
-    EXPECT_EQ(router1.Neighbours, (std::vector<TLldpNeighbour>{{kRouter2, "r2", 3}}));
+    EXPECT_EQ(router1.Addresses, Addresses({kRouter1, kRouter1Inside}));
+    EXPECT_EQ(router1.Neighbours,
+              (std::vector<TLldpNeighbour>{{THostAddress::Ipv4(kRouter2), "r2", 3}}));
     EXPECT_EQ(router1.Details.at("sys_object_id"), "1.3.6.1.4.1.8072.3.2.10");
-    EXPECT_TRUE(router1.ArpNeighbours.contains(kArpAgent));
-    EXPECT_EQ(devices.Of(kRouter2).Addresses, (std::set<std::uint32_t>{kRouter2, kRouter2Inside}));
+    EXPECT_TRUE(router1.ArpNeighbours.contains(THostAddress::Ipv4(kArpAgent)));
+    EXPECT_EQ(devices.Of(kRouter2).Addresses, Addresses({kRouter2, kRouter2Inside}));
 
     // A device's other addresses, the loopback and whatever lies outside the scope are never
     // asked; the sweeps leave out the networks' own network and broadcast addresses.
@@ -208,7 +223,7 @@ TEST(SimulatedCrawl, ARouterAskedOnTwoAddressesIsOneDevice) {
     const TDevices devices =
         Crawl(network, CrawlPlan({{kRouter1Inside, true}, {kRouter1, false}}, 1));
     ASSERT_EQ(devices.Records.size(), 1u);
-    EXPECT_EQ(devices.Records[0].Addresses, (std::set<std::uint32_t>{kRouter1, kRouter1Inside}));
+    EXPECT_EQ(devices.Records[0].Addresses, Addresses({kRouter1, kRouter1Inside}));
 }
 
 // A table of 100,000 rows is read to the walk's row limit, and a round asks no more addresses than

@@ -14,7 +14,8 @@ std::vector<std::string> Devices(const std::vector<TAgentRecord>& records) {
     std::vector<std::string> lines;
     for (const TAgentRecord& device : MergeDevices(records)) {
         std::string line = device.Ip + ":";
-        for (const std::uint32_t address : device.Addresses) {
+        for (const THostAddress& host : device.Addresses) {
+            const std::uint32_t address = host.Ipv4Value();
             line +=
                 " " + std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
         }
@@ -32,8 +33,8 @@ TEST(MergeDevices, OneRecordPerDevice) {
     TAgentRecord routerInside = DescribedAgent(0xC6120101, "198.18.1.1", "router");
     routerInside.Versions = {"2c"};
     TAgentRecord router = DescribedAgent(0xC6120001, "198.18.0.1", "router");
-    router.Addresses = {0xC6120001, 0xC6120101};
-    router.Neighbours = {{0xC6120102, "rb", 3}};
+    router.Addresses = {V4(0xC6120001), V4(0xC6120101)};
+    router.Neighbours = {{V4(0xC6120102), "rb", 3}};
     TAgentRecord viaEngine = DescribedAgent(0xC6120201, "198.18.2.1", "");
     viaEngine.Description.reset();
     viaEngine.EngineID = "\x80\x00\x1F\x88\x04r1";

@@ -80,8 +80,8 @@ TEST(JsonLine, MalformedEngineFieldsAreShownAsSuch) {
 TEST(JsonLine, WhatACrawlLearnt) {
     TAgentRecord router = DescribedAgent(0xC6120001, "198.18.0.1", "Router A");
     router.FoundBy = "broadcast";
-    router.Addresses = {0xC6120101, 0xC6120001};
-    router.Neighbours = {{0xC6120102, "rb", 3}, {std::nullopt, "", 4}};
+    router.Addresses = {V4(0xC6120101), V4(0xC6120001)};
+    router.Neighbours = {{V4(0xC6120102), "rb", 3}, {std::nullopt, "", 4}};
     const auto parsed = nlohmann::json::parse(JsonLine(router));
     EXPECT_EQ(parsed["found_by"], "broadcast");
     EXPECT_EQ(parsed["addresses"], nlohmann::json({"198.18.0.1", "198.18.1.1"}));
@@ -90,7 +90,7 @@ TEST(JsonLine, WhatACrawlLearnt) {
 
     // An agent answering on its one address lists no other.
     TAgentRecord agent = DescribedAgent(0xC612000B, "198.18.0.11", "agent");
-    agent.Addresses = {0xC612000B};
+    agent.Addresses = {V4(0xC612000B)};
     EXPECT_FALSE(nlohmann::json::parse(JsonLine(agent)).contains("addresses"));
 }
 
@@ -99,12 +99,12 @@ TEST(JsonLine, WhatACrawlLearnt) {
 TEST(DotText, DevicesAndTheirLinks) {
     TAgentRecord ra = DescribedAgent(0xC6120001, "198.18.0.1", "Router A");
     ra.Enterprise = "net-snmp";
-    ra.Addresses = {0xC6120001, 0xC6120101};
-    ra.Neighbours = {{0xC6120102, "rb", 3}, {0xCB007101, "up\"\\\x1B[2Jlink", 1}};
-    ra.ArpNeighbours = {0xC612000B, 0xC6120102};
+    ra.Addresses = {V4(0xC6120001), V4(0xC6120101)};
+    ra.Neighbours = {{V4(0xC6120102), "rb", 3}, {V4(0xCB007101), "up\"\\\x1B[2Jlink", 1}};
+    ra.ArpNeighbours = {V4(0xC612000B), V4(0xC6120102)};
     TAgentRecord rb = DescribedAgent(0xC6120102, "198.18.1.2", "Router B");
     rb.Details["sys_name"] = "router-b";
-    rb.Neighbours = {{0xC6120101, "ra", 2}};  // ra's other address: the same link
+    rb.Neighbours = {{V4(0xC6120101), "ra", 2}};  // ra's other address: the same link
     TAgentRecord c1 = DescribedAgent(0xC612000B, "198.18.0.11", "agent");
     c1.Vendor = "Cisco Systems, Inc";
     EXPECT_EQ(DotText({ra, rb, c1}),

@@ -52,7 +52,7 @@ TScanPlan Plan(std::vector<TScanPlan::TTargetAddress> targets) {
 std::vector<std::string> Scan(TSimulatedNetwork& network, const TScanPlan& plan,
                               milliseconds* elapsed = nullptr) {
     TRecorder events(network);
-    TScanEngine(network, network, [](std::uint32_t) {
+    TScanEngine(network, network, [](const THostAddress&) {
         return TNeighbourLookup{};
     }).Run(plan, events);
     if (elapsed != nullptr) {
@@ -76,7 +76,7 @@ TEST(SimulatedScan, ASweepEndsWhenEveryRequestIsAnswered) {
     for (std::uint32_t host = 1; host <= 254; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "agent " + std::to_string(host),
                                           .Delay = milliseconds(200)});
-        plan.Targets.push_back({kSubnet + host, false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
         expected.push_back(Listed(kSubnet + host, "agent " + std::to_string(host)));
     }
     std::sort(expected.begin(), expected.end());
@@ -95,10 +95,10 @@ TEST(SimulatedScan, SilentTargetsAreAskedAgainAfterTheLearntWaits) {
     plan.Retries = 2;
     for (std::uint32_t host = 1; host <= 10; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
-        plan.Targets.push_back({kSubnet + host, false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
     }
     constexpr std::uint32_t kSilent = kSubnet + 99;
-    plan.Targets.push_back({kSilent, false});
+    plan.Targets.push_back({THostAddress::Ipv4(kSilent), false});
     milliseconds elapsed{0};
     EXPECT_EQ(Scan(network, plan, &elapsed).size(), 10U);
 
@@ -122,10 +122,10 @@ TEST(SimulatedScan, ASlowAgentAnsweringWhileAskedAgainIsListed) {
     TScanPlan plan = Plan({});
     for (std::uint32_t host = 1; host <= 10; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
-        plan.Targets.push_back({kSubnet + host, false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
     }
     network.AddAgent(kSubnet + 50, {.Description = "slow", .Delay = milliseconds(500)});
-    plan.Targets.push_back({kSubnet + 50, false});
+    plan.Targets.push_back({THostAddress::Ipv4(kSubnet + 50), false});
     const std::vector<std::string> listed = Scan(network, plan);
     EXPECT_NE(std::find(listed.begin(), listed.end(), Listed(kSubnet + 50, "slow")), listed.end());
     EXPECT_EQ(listed.size(), 11U);
@@ -138,7 +138,7 @@ TEST(SimulatedScan, ABroadcastIsWaitedForTheWholeWait) {
     network.AddAgent(kSubnet + 2, {.Description = "late", .Delay = milliseconds(950)});
     milliseconds elapsed{0};
     EXPECT_EQ(
-        Scan(network, Plan({{kSubnetBroadcast, true}}), &elapsed),
+        Scan(network, Plan({{THostAddress::Ipv4(kSubnetBroadcast), true}}), &elapsed),
         (std::vector<std::string>{Listed(kSubnet + 1, "quick"), Listed(kSubnet + 2, "late")}));
     EXPECT_EQ(elapsed, milliseconds(1000));
 }
@@ -166,7 +166,8 @@ TEST(SimulatedScan, OnlyAnswersToRequestsSentCount) {
         TSimulatedNetwork network;
         network.Inject(c.From, c.Octets, milliseconds(5));
         network.Inject(c.From, c.Octets, milliseconds(6));  // the same again counts once
-        const std::vector<std::string> listed = Scan(network, Plan({{kAsked, false}}));
+        const std::vector<std::string> listed =
+            Scan(network, Plan({{THostAddress::Ipv4(kAsked), false}}));
         EXPECT_EQ(listed, c.Listed ? std::vector<std::string>{Listed(kAsked, "asked")}
                                    : std::vector<std::string>{});
     }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "discovery/discovery_request.h"
@@ -63,9 +64,12 @@ class TCollector : public TScanEvents {
     std::size_t Sent = 0;
 };
 
-TScanPlan Plan(std::vector<TScanPlan::TTargetAddress> targets, bool details) {
+// Targets by their host-order values, each unicast unless it says it is a broadcast.
+TScanPlan Plan(std::vector<std::pair<std::uint32_t, bool>> targets, bool details) {
     TScanPlan plan;
-    plan.Targets = std::move(targets);
+    for (const auto& [address, broadcast] : targets) {
+        plan.Targets.push_back({THostAddress::Ipv4(address), broadcast});
+    }
     plan.Communities = {"merlak"};
     plan.Details = details;
     plan.Rate = 1000;
@@ -215,11 +219,12 @@ TEST(ScanEngine, LookupsOfNeighboursNobodyOwnsNeitherStallNorDelayTheAnswers) {
     const auto result = RunInNetworkNamespace([] {
         TScanPlan plan = Plan({}, false);
         for (int i = 0; i < kUnownedCount; ++i) {
-            plan.Targets.push_back({kFirstUnowned + static_cast<std::uint32_t>(i), false});
+            plan.Targets.push_back(
+                {THostAddress::Ipv4(kFirstUnowned + static_cast<std::uint32_t>(i)), false});
         }
         // Asked last: its request tells the answering thread that every address was asked, and
         // from which port.
-        plan.Targets.push_back({kLoopback, false});
+        plan.Targets.push_back({THostAddress::Ipv4(kLoopback), false});
         plan.Retries = 0;
         plan.WaitMs = kUnownedWaitMs;
         const TRawSocket listener = BoundSocket(kLoopback, kAgentPort);
@@ -280,7 +285,7 @@ TEST(ScanEngine, RequestsTheSystemRefusesAreReportedOncePerCause) {
             TScanPlan plan = Plan({}, false);
             plan.Communities = {failure.Community};
             for (std::uint32_t i = 0; i < 8; ++i) {
-                plan.Targets.push_back({failure.FirstTarget + i, false});
+                plan.Targets.push_back({THostAddress::Ipv4(failure.FirstTarget + i), false});
             }
             TCollector events;
             RunScan(plan, events);

@@ -14,10 +14,11 @@ bool IsBroadcast(std::uint32_t address) {
 
 void TSimulatedNetwork::Inject(std::uint32_t from, std::string octets,
                                std::chrono::milliseconds after) {
-    FInFlight.emplace(FNow + after, TDatagram{from, std::move(octets)});
+    FInFlight.emplace(FNow + after, TDatagram{THostAddress::Ipv4(from), std::move(octets)});
 }
 
-void TSimulatedNetwork::Send(std::size_t, std::uint32_t address, const std::string& octets) {
+void TSimulatedNetwork::Send(std::size_t, const THostAddress& to, const std::string& octets) {
+    const std::uint32_t address = to.Ipv4Value();
     FSent.push_back({Elapsed(), address});
     if (IsBroadcast(address)) {
         for (const auto& [agentAddress, agent] : FAgents) {

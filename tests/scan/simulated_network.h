@@ -29,7 +29,7 @@ class TSimulatedNetwork : public TScanClock, public TDatagramPort {
     void Inject(std::uint32_t from, std::string octets, std::chrono::milliseconds after);
 
     TTime Now() const override { return FNow; }
-    void Send(std::size_t binding, std::uint32_t address, const std::string& octets) override;
+    void Send(std::size_t binding, const THostAddress& address, const std::string& octets) override;
     std::vector<TDatagram> Receive(std::chrono::milliseconds wait) override;
 
     // Since the start of the simulation.

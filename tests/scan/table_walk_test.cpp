@@ -52,13 +52,13 @@ class TWalkDriver : private TPumpEvents, public TProbeContext {
         }
     }
 
-    TAgentRecord& Agent(std::uint32_t) override { return FUnused; }
+    TAgentRecord& Agent(const THostAddress&) override { return FUnused; }
     void Ask(std::unique_ptr<TProbe> probe) override {
         FPump.Add(probe->Request());
         FProbes.push_back(std::move(probe));
     }
     std::int32_t NewRequestId() override { return FNextID++; }
-    void CommunityAnswered(std::uint32_t, const std::string&, std::int32_t) override {}
+    void CommunityAnswered(const THostAddress&, const std::string&, std::int32_t) override {}
     TScanClock::TTime Now() const override { return FNetwork.Now(); }
     std::size_t Sent() const { return FPump.Sent(); }
 
@@ -99,7 +99,7 @@ TWalkResult Walk(TSimulatedNetwork::TAgent agent, std::int32_t version, const ch
     network.AddAgent(kAgent, std::move(agent));
     TWalkDriver driver(network);
     TCollected rows;
-    StartWalk(driver, kAgent, "merlak", version, root, rows, limits);
+    StartWalk(driver, THostAddress::Ipv4(kAgent), "merlak", version, root, rows, limits);
     driver.Run();
     return {rows.Rows, rows.Ends, driver.Sent()};
 }

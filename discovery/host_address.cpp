@@ -240,25 +240,34 @@ std::string THostAddress::Text() const {
     return IsIpv4() ? DottedText(FOctets.data()) : Ipv6Text(FOctets);
 }
 
+// The octets compared as memory: network order sorts as the addresses do.
 std::strong_ordering THostAddress::operator<=>(const THostAddress& other) const {
     if (const auto order = FFamily <=> other.FFamily; order != 0) {
         return order;
     }
-    if (const auto order = FOctets <=> other.FOctets; order != 0) {
-        return order;
+    if (const int order = std::memcmp(FOctets.data(), other.FOctets.data(), FOctets.size());
+        order != 0) {
+        return order < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
     }
     return FScopeId <=> other.FScopeId;
 }
 
+bool THostAddress::operator==(const THostAddress& other) const {
+    return FFamily == other.FFamily && FScopeId == other.FScopeId &&
+           std::memcmp(FOctets.data(), other.FOctets.data(), FOctets.size()) == 0;
+}
+
 std::size_t std::hash<THostAddress>::operator()(const THostAddress& address) const noexcept {
-    // The octets as two words, the family and scope as a third, mixed as MurmurHash3 finishes:
-    // a few multiplications, where the scan's maps look addresses up for every datagram.
+    // An IPv4 address is its own hash, as the standard library hashes integers: a sweep's
+    // neighbouring addresses land in neighbouring buckets.
+    if (address.IsIpv4()) {
+        return address.Ipv4Value();
+    }
+    // IPv6: the octets as two words and the scope as a third, mixed as MurmurHash3 finishes.
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     std::memcpy(&high, address.Ipv6Octets().data(), sizeof high);
     std::memcpy(&low, address.Ipv6Octets().data() + sizeof high, sizeof low);
-    const std::uint64_t rest = static_cast<std::uint64_t>(address.ScopeId()) << 8 |
-                               static_cast<std::uint8_t>(address.Family());
     const auto mix = [](std::uint64_t value) {
         value ^= value >> 33;
         value *= 0xFF51AFD7ED558CCDULL;
@@ -266,5 +275,5 @@ std::size_t std::hash<THostAddress>::operator()(const THostAddress& address) con
         value *= 0xC4CEB9FE1A85EC53ULL;
         return value ^ (value >> 33);
     };
-    return static_cast<std::size_t>(mix(high ^ mix(low ^ mix(rest))));
+    return static_cast<std::size_t>(mix(high ^ mix(low ^ mix(address.ScopeId()))));
 }

@@ -48,7 +48,7 @@ class THostAddress {
 
     // IPv4 before IPv6, then by octets, then by scope.
     std::strong_ordering operator<=>(const THostAddress& other) const;
-    bool operator==(const THostAddress& other) const = default;
+    bool operator==(const THostAddress& other) const;
 
   private:
     TFamily FFamily = TFamily::Ipv4;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "snmp/parse_integer.h"
+
 namespace {
 
 constexpr std::size_t kIpv4Octets = 4;
@@ -11,19 +13,6 @@ constexpr std::size_t kIpv6Groups = 8;
 constexpr std::size_t kLargestGroupDigits = 4;
 constexpr std::uint32_t kLargestOctet = 255;
 constexpr int kHexBase = 16;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Decimal digits without a leading zero, up to `largest`.
 std::optional<std::uint32_t> ReadDecimalPart(std::string_view text, std::uint32_t largest) {
@@ -83,7 +72,7 @@ std::optional<std::vector<std::uint16_t>> ReadGroups(std::string_view text, bool
         }
         std::uint32_t value = 0;
         for (const char c : group) {
-            const int digit = HexDigit(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0) {
                 return std::nullopt;
             }

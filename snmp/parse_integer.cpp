@@ -19,19 +19,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Skips a hexadecimal prefix and reports whether there was one.
 bool TakeHexPrefix(std::string_view& text) {
     if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
@@ -72,6 +59,19 @@ bool ReadDecimal(std::string_view digits, std::uint64_t limit, std::uint64_t& va
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 
 std::int32_t ParseInteger(std::string_view text, std::int32_t defaultValue) {
     text = Trim(text);

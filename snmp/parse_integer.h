@@ -9,6 +9,9 @@
 // eight significant digits: the whole 32-bit pattern, read as a signed number.
 inline constexpr std::uint32_t kHexAccumulateLimit = 0x0FFFFFFF;
 
+// The value of a hexadecimal digit of either case; -1 for another character.
+int HexDigitValue(char c);
+
 // Reads `text` as a signed 32-bit integer: octets up to 0x20 are dropped from both ends, then an
 // optional "-" or "+", then either decimal digits within the signed 32-bit range or, after "$",
 // "x", "X", "0x" or "0X", hexadecimal digits. Anything else (no digit, trailing characters, a value

@@ -83,6 +83,18 @@ void RemoveStaleNamespaces() {
     }
 }
 
+// Runs the commands that build a test network, in order; why the network could not be built, or
+// nothing.
+template <std::size_t N>
+std::string BuildNetwork(const std::string (&commands)[N]) {
+    for (const std::string& command : commands) {
+        if (const std::string failure = Failure(command); !failure.empty()) {
+            return "cannot build the test network: " + failure;
+        }
+    }
+    return {};
+}
+
 // Runs `work` on a thread of its own that has joined the namespace; false when it could not.
 bool RunInNamespace(const std::string& name, const std::function<void()>& work) {
     bool joined = false;
@@ -195,13 +207,10 @@ class MacLookupNetwork : public ::testing::Test {
             // The same address on a device that does not lead to it: never its answer.
             "ip -n " + m + " neigh add 198.18.0.50 lladdr 02:00:5e:00:01:50 dev m1 nud permanent",
         };
-        for (const std::string& command : commands) {
-            FSkipReason = Failure(command);
-            if (!FSkipReason.empty()) {
-                FSkipReason = "cannot build the test network: " + FSkipReason;
-                TearDownTestSuite();
-                return;
-            }
+        FSkipReason = BuildNetwork(commands);
+        if (!FSkipReason.empty()) {
+            TearDownTestSuite();
+            return;
         }
     }
 
@@ -307,13 +316,10 @@ class MacLookupIpv6Network : public ::testing::Test {
             "ip -n " + m +
                 " neigh add 2001:db8:1::50 lladdr 02:00:5e:00:00:60 dev m6 nud permanent",
         };
-        for (const std::string& command : commands) {
-            FSkipReason = Failure(command);
-            if (!FSkipReason.empty()) {
-                FSkipReason = "cannot build the test network: " + FSkipReason;
-                TearDownTestSuite();
-                return;
-            }
+        FSkipReason = BuildNetwork(commands);
+        if (!FSkipReason.empty()) {
+            TearDownTestSuite();
+            return;
         }
         // A device passes datagrams on once the kernel has seen its carrier, a moment after it
         // is up: a solicitation sent before would be lost.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -89,6 +90,15 @@ std::vector<TAgentRecord> MergeDevices(const std::vector<TAgentRecord>& agents) 
             Complete(devices[at->second], agents[i]);
         }
         devices[at->second].Addresses.insert(agents[i].Address);
+    }
+    // Tables list neighbours in the order their agent learnt them: by port they read the same
+    // from one run to the next.
+    for (TAgentRecord& device : devices) {
+        std::sort(device.Neighbours.begin(), device.Neighbours.end(),
+                  [](const TLldpNeighbour& a, const TLldpNeighbour& b) {
+                      return std::tie(a.LocalPort, a.Address, a.SystemName) <
+                             std::tie(b.LocalPort, b.Address, b.SystemName);
+                  });
     }
     return devices;
 }

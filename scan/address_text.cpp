@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
+#include "discovery/host_address.h"
+
 namespace {
 
-constexpr int kAddressParts = 4;
-constexpr int kBitsPerPart = 8;
-constexpr std::uint32_t kLargestPart = 255;
 constexpr std::uint32_t kNumberCeiling = 1000;
 
 }  // namespace
 
 std::string AddressText(std::uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+    return THostAddress::Ipv4(address).Text();
 }
 
 std::optional<std::uint32_t> ReadDecimal(std::string_view text) {
@@ -31,19 +29,6 @@ std::optional<std::uint32_t> ReadDecimal(std::string_view text) {
 }
 
 std::optional<std::uint32_t> ReadDottedQuad(std::string_view text) {
-    std::uint32_t address = 0;
-    for (int part = 0; part < kAddressParts; ++part) {
-        const bool last = part == kAddressParts - 1;
-        const std::size_t end = last ? text.size() : text.find('.');
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::optional<std::uint32_t> number = ReadDecimal(text.substr(0, end));
-        if (!number || *number > kLargestPart) {
-            return std::nullopt;
-        }
-        address = address << kBitsPerPart | *number;
-        text.remove_prefix(last ? end : end + 1);
-    }
-    return address;
+    const std::optional<THostAddress> address = THostAddress::Parse(text);
+    return address && address->IsIpv4() ? std::optional(address->Ipv4Value()) : std::nullopt;
 }

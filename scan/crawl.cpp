@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-#include "scan/address_text.h"
 #include "scan/details_probe.h"
 #include "scan/table_rows.h"
 

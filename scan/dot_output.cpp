@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "scan/address_text.h"
 #include "scan/terminal_text.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "discovery/csv_bytes.h"
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
-#include "scan/address_text.h"
 #include "scan/scan_texts.h"
 #include "scan/terminal_text.h"
 #include "snmp/hex_text.h"

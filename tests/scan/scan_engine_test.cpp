@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "discovery/discovery_request.h"
-#include "scan/address_text.h"
 #include "scan/record_output.h"
 #include "tests/discovery/scratch_agent.h"
 #include "tests/transport/network_namespace.h"

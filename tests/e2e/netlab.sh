@@ -6,9 +6,12 @@
 #                             build it; prints the lab folder, which holds lab.tsv
 #   netlab.sh up <prefix> crawl <table_agent>
 #                             build the crawl's network instead (below)
+#   netlab.sh up <prefix> dual [agents N]
+#                             build the dual-stack network instead (below)
 #   netlab.sh down <prefix>   remove everything that up made (idempotent)
 #   netlab.sh get <prefix> <netns> <address> [community]
-#                             one snmpget of sysDescr from inside <netns>
+#                             one snmpget of sysDescr from inside <netns>; <address> as
+#                             snmpget takes it, such as 'udp6:[fd00:198:18::11]' for IPv6
 #
 # Topology (every namespace is named <prefix>-<name>; one bridge per subnet, all three in "sw"):
 #
@@ -52,6 +55,34 @@
 #                           c2  198.18.1.11 ─────────────┘   rb2 198.18.3.1 (rb's eth1) ──┐
 #                                                            c3  198.18.3.11 ─────────────┤ br3
 #                                                            c4  198.18.3.12 ─────────────┘
+#
+# The dual-stack network: IPv4 and IPv6 side by side, each IPv6 prefix fd00:198:18:<n>::/64
+# mirroring 198.18.<n>.0/24 and each host part written alike in both (198.18.0.11 and
+# fd00:198:18::11). v4 has no IPv6, v6 and r2 have no IPv4 at all, every other host has both; each
+# agent listens in the families it has. rt routes both families and is an agent too; rt and r1
+# speak LLDP, exported into their agents, each advertising its IPv6 address (rt its LAN one), and
+# rt knows r1 and r2 as IPv6 neighbours. "agents N" adds N dual-stack agents b1..bN
+# (198.18.0.101 and fd00:198:18::101 on, N <= 100).
+#
+#   mgr  .2   ::2 ───────┐
+#   d1   .11  ::11 ──────┤
+#   d2   .12  ::12 ──────┤
+#   v4   .13  (no IPv6) ─┤ br0
+#   v6   ::31 (no IPv4) ─┤
+#   rt   .1   ::1 ───────┘   rt2 198.18.1.1 fd00:198:18:1::1 (rt's eth1) ──┐
+#                            r1  .11  ::11 ────────────────────────────────┤ br1
+#                            r2  ::12 (no IPv4) ───────────────────────────┘
+#   mgr2 198.18.2.2 fd00:198:18:2::2 (mgr's eth1) ──┐
+#   l1   .11  ::11 ─────────────────────────────────┘ br2
+#
+# Its MACs are 02:00:00:00:06:<n>, <n> being the host part on the LAN, 2x on the routed subnet,
+# 4x on the second link and fx for the second interfaces; the bench agents' are the plain lab's.
+# Every link-local address comes from its MAC (EUI-64: 02:00:00:00:06:11 is fe80::ff:fe00:611),
+# and no address waits for duplicate detection: all are known in advance and usable at once.
+#
+# lab.tsv holds one line per host and second interface; its columns are role, name, netns,
+# address (IPv4, or - without), mac, community, reach, description_hex, engine_id, address6 (the
+# IPv6 address, or -) and link_local6 (or -). Only the dual-stack network has IPv6 on its links.
 #
 # Exit codes: 0 done, 1 failure (whatever was built is removed again), 2 usage,
 # 77 namespaces or agents are not available here: callers report their tests as skipped.
@@ -119,9 +150,31 @@ readonly CRAWL_SECOND_INTERFACES=(
     "router rb2 rb $BEHIND.1 02:00:00:00:05:04"
 )
 
+readonly ULA=fd00:198:18
+# role name subnet host mac families kind reach engine description: the host's addresses are
+# 198.18.<subnet>.<host> when families holds 4 and fd00:198:18:<subnet>::<host> when it holds 6;
+# kind as in CRAWL_HOSTS; its agent, if any, answers "merlak"; its default routes go through rt
+# when it is routed.
+readonly DUAL_HOSTS=(
+    "manager mgr 0 2 02:00:00:00:06:02 46 - - - -"
+    "router rt 0 1 02:00:00:00:06:01 46 snmpd+lldp lan - Dual-stack router"
+    "agent d1 0 11 02:00:00:00:06:11 46 snmpd lan - Dual-stack agent 1"
+    "agent d2 0 12 02:00:00:00:06:12 46 snmpd lan 80001f88046665726c756e652d6432 Dual-stack agent 2"
+    "agent v4 0 13 02:00:00:00:06:13 4 snmpd lan - Agent for IPv4 only"
+    "agent v6 0 31 02:00:00:00:06:31 6 snmpd lan - Agent for IPv6 only"
+    "agent r1 1 11 02:00:00:00:06:21 46 snmpd+lldp routed - Routed dual-stack agent"
+    "agent r2 1 12 02:00:00:00:06:22 6 snmpd routed - Routed agent for IPv6 only"
+    "agent l1 2 11 02:00:00:00:06:41 46 snmpd lan2 - Dual-stack agent on the second link"
+)
+# role name host subnet host-part mac: the second interface, eth1, of a host above.
+readonly DUAL_SECOND_INTERFACES=(
+    "router rt2 rt 1 1 02:00:00:00:06:f1"
+    "manager mgr2 mgr 2 2 02:00:00:00:06:f2"
+)
+
 usage() {
     echo "usage: $0 up <prefix> [agents N] [swarm N] | up <prefix> crawl <table_agent>" \
-        "| down <prefix>" \
+        "| up <prefix> dual [agents N] | down <prefix>" \
         "| get <prefix> <netns> <address> [community]" >&2
     exit 2
 }
@@ -151,17 +204,36 @@ description_hex() {
     printf -- "$1" | od -An -tx1 -v | tr -d ' \n'
 }
 
+# A namespace whose links, made later, carry the address families in `families` ("4", "6" or
+# "46").
 make_namespace() {
-    local ns=$1
+    local ns=$1 families=${2:-4}
     ip netns add "$ns"
     # Names resolve to nothing in the lab: "ip netns exec" hands this resolver to what it runs,
     # and no server listens on the namespace's own loopback, so no query leaves by a lab link.
     mkdir -p "/etc/netns/$ns"
     echo "nameserver 127.0.0.1" >"/etc/netns/$ns/resolv.conf"
-    # No IPv6 on the lab links: no address autoconfiguration or solicitations to wait for
-    # or to find in captures. Loopback keeps ::1.
-    ip netns exec "$ns" sysctl -qw net.ipv6.conf.default.disable_ipv6=1
+    if [[ $families == *6* ]]; then
+        ipv6_without_autoconfiguration "$ns"
+    else
+        # No IPv6 on the lab links: no address autoconfiguration or solicitations to wait for
+        # or to find in captures. Loopback keeps ::1.
+        ip netns exec "$ns" sysctl -qw net.ipv6.conf.default.disable_ipv6=1
+    fi
     ip -n "$ns" link set lo up
+}
+
+# IPv6 on the links made from now on, whose addresses are all known in advance and usable at
+# once: link-local ones from the MAC (EUI-64), no duplicate detection, no router advertisements
+# heeded and no solicitations sent.
+ipv6_without_autoconfiguration() {
+    local ns=$1 conf settings=()
+    for conf in all default; do
+        settings+=("net.ipv6.conf.$conf.disable_ipv6=0" "net.ipv6.conf.$conf.accept_dad=0"
+            "net.ipv6.conf.$conf.accept_ra=0" "net.ipv6.conf.$conf.router_solicitations=0"
+            "net.ipv6.conf.$conf.addr_gen_mode=0")
+    done
+    ip netns exec "$ns" sysctl -qw "${settings[@]}"
 }
 
 # The bridge of the subnet that an address belongs to.
@@ -175,34 +247,47 @@ bridge_of() {
     esac
 }
 
-# A veth from the bridge of its subnet to <ifname> of a namespace, created inside the namespaces
-# only.
-plug() {
-    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 address=$6 bridge
-    bridge=$(bridge_of "$address")
+# A veth from `bridge` to <ifname> of a namespace, created inside the namespaces only; that end
+# is left down, with its MAC, for its addresses.
+veth_to() {
+    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 bridge=$6
     ip -n "$prefix-sw" link add "$port" type veth peer name "$ifname" netns "$ns"
     ip -n "$prefix-sw" link set "$port" master "$bridge" up
     ip -n "$ns" link set "$ifname" address "$mac"
+}
+
+# A veth from the bridge of its subnet to <ifname> of a namespace, with its IPv4 address.
+plug() {
+    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 address=$6 bridge
+    bridge=$(bridge_of "$address")
+    veth_to "$prefix" "$port" "$ns" "$ifname" "$mac" "$bridge"
     ip -n "$ns" addr add "$address/24" dev "$ifname"
     ip -n "$ns" link set "$ifname" up
 }
 
 # Without a community the agent answers no SNMPv1 or SNMPv2c request at all; having no user
 # either, it still answers the engine discovery of SNMPv3 with a Report.
-# With a sixth argument, the agent is also the AgentX master on that socket.
+# With a sixth argument other than "", the agent is also the AgentX master on that socket. The
+# seventh, "4" unless given, holds the address families that it listens in: "4", "6" or "46".
 start_agent() {
-    local prefix=$1 name=$2 community=$3 engine=$4 hex=$5 agentx=${6:-} dir
+    local prefix=$1 name=$2 community=$3 engine=$4 hex=$5 agentx=${6:-} families=${7:-4} dir
+    local transports=()
     dir="$(lab_dir "$prefix")/$name"
     mkdir -p "$dir/state"
+    [[ $families != *4* ]] || transports+=(udp:161)
+    [[ $families != *6* ]] || transports+=(udp6:161)
     {
         echo "[snmp] persistentDir $dir/state"
-        echo "agentAddress udp:161"
+        (IFS=, && echo "agentAddress ${transports[*]}")
         if [[ -n $agentx ]]; then
             echo "master agentx"
             echo "agentXSocket $agentx"
             echo "agentXPerms 0777 0777"
         fi
-        [[ $community == - ]] || echo "rocommunity $community"
+        if [[ $community != - ]]; then
+            [[ $families != *4* ]] || echo "rocommunity $community"
+            [[ $families != *6* ]] || echo "rocommunity6 $community"
+        fi
         [[ $engine == - ]] || echo "exactEngineID 0x$engine"
         # System values of its own, one in Windows-1252, so that they tell agents apart.
         echo "sysName $name"
@@ -215,15 +300,30 @@ start_agent() {
         </dev/null >/dev/null 2>&1 &
 }
 
-# An agent is ready once its socket on port 161 exists in its namespace.
+# Whether namespace `ns` has a UDP socket on port 161 in each of the address families given.
+listens() {
+    local ns=$1 families=$2 family
+    for family in 4 6; do
+        if [[ $families == *$family* &&
+            -z $(ip netns exec "$ns" ss -Hlun "-$family" 'sport = :161') ]]; then
+            return 1
+        fi
+    done
+}
+
+# An agent is ready once its sockets on port 161 exist in its namespace. Each agent is given by
+# its name, "name:6" or "name:46" when it listens in IPv6 only or in both families.
 wait_for_agents() {
-    local prefix=$1 name tries dir
+    local prefix=$1 agent name families tries dir
     shift
-    for name in "$@"; do
+    for agent in "$@"; do
+        name=${agent%%:*}
+        families=4
+        [[ $agent != *:* ]] || families=${agent#*:}
         dir="$(lab_dir "$prefix")/$name"
         for ((tries = 0; ; tries++)); do
             if [[ -s $dir/snmpd.pid || -s $dir/table_agent.pid ]] &&
-                ip netns exec "$prefix-$name" ss -Hlun 'sport = :161' | grep -q .; then
+                listens "$prefix-$name" "$families"; then
                 break
             fi
             ((tries < 100)) || {
@@ -293,6 +393,27 @@ wait_for_lldpd() {
     retry 100 0.05 "$dir/lldpd.log" "lldpd of $2 does not answer" lldpd_answers "$dir/lldpd.sock"
 }
 
+# lldpd on each host given as "name address" (see start_lldpd), once their agents listen;
+# returns once each of them listens, and has sent its first frames.
+start_speakers() {
+    local prefix=$1 dir h name address
+    shift
+    dir=$(lab_dir "$prefix")
+    for h in "$@"; do
+        read -r name address <<<"$h"
+        start_lldpd "$prefix" "$name" "$address"
+    done
+    for h in "$@"; do
+        read -r name address <<<"$h"
+        wait_for_lldpd "$prefix" "$name"
+    done
+    # lldpd sends every 30 s: once all of them listen, each sends at once.
+    for h in "$@"; do
+        read -r name address <<<"$h"
+        lldpcli -u "$dir/$name/lldpd.sock" update >/dev/null
+    done
+}
+
 # Waits until the lldpd of host `name` has heard `count` neighbours.
 wait_for_lldp() {
     local dir
@@ -309,11 +430,19 @@ swarm_address() {
     echo "198.18.$((4 + n / 256)).$((n % 256))"
 }
 
-# One line of lab.tsv.
+# lab.tsv with its header only.
+start_table() {
+    local columns=(role name netns address mac community reach description_hex engine_id address6
+        link_local6)
+    (IFS=$'\t' && echo "# ${columns[*]}") >"$1/lab.tsv"
+}
+
+# One line of lab.tsv: its eleven columns.
 record() {
     local dir=$1
     shift
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$dir/lab.tsv"
+    (($# == 11)) || { say "lab.tsv takes 11 columns, not $#"; return 1; }
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$dir/lab.tsv"
 }
 
 add_host() {
@@ -329,14 +458,14 @@ add_host() {
         start_agent "$prefix" "$name" "$community" "$engine" "$hex"
     fi
     record "$dir" "$role" "$name" "$prefix-$name" "$address" "$mac" "$community" "$reach" "$hex" \
-        "$engine"
+        "$engine" - -
 }
 
 # eth1 of a host already built, with a line of its own in lab.tsv.
 add_second_interface() {
     local prefix=$1 dir=$2 role=$3 name=$4 host=$5 address=$6 mac=$7
     plug "$prefix" "$name" "$prefix-$host" eth1 "$mac" "$address"
-    record "$dir" "$role" "$name" "$prefix-$host" "$address" "$mac" - - - -
+    record "$dir" "$role" "$name" "$prefix-$host" "$address" "$mac" - - - - - -
 }
 
 add_swarm() {
@@ -378,8 +507,7 @@ up() {
         ip -n "$prefix-sw" link set "$bridge" up
     done
 
-    printf '# role\tname\tnetns\taddress\tmac\tcommunity\treach\tdescription_hex\tengine_id\n' \
-        >"$dir/lab.tsv"
+    start_table "$dir"
     for h in "${HOSTS[@]}"; do
         read -r role name address mac community reach engine description <<<"$h"
         add_host "$prefix" "$dir" "$role" "$name" "$address" "$mac" "$community" "$reach" \
@@ -443,7 +571,8 @@ add_crawl_host() {
             ;;
         *) start_table_agent "$prefix" "$name" "$program" "$kind" ;;
     esac
-    record "$dir" "$role" "$name" "$prefix-$name" "$address" "$mac" "$community" "$reach" "$hex" -
+    record "$dir" "$role" "$name" "$prefix-$name" "$address" "$mac" "$community" "$reach" "$hex" \
+        - - -
 }
 
 up_crawl() {
@@ -463,8 +592,7 @@ up_crawl() {
         ip -n "$prefix-sw" link add "$bridge" type bridge group_fwd_mask 0x4000
         ip -n "$prefix-sw" link set "$bridge" up
     done
-    printf '# role\tname\tnetns\taddress\tmac\tcommunity\treach\tdescription_hex\tengine_id\n' \
-        >"$dir/lab.tsv"
+    start_table "$dir"
     for h in "${CRAWL_HOSTS[@]}"; do
         read -r role name address mac kind gateway description <<<"$h"
         add_crawl_host "$prefix" "$dir" "$program" "$role" "$name" "$address" "$mac" "$kind" \
@@ -484,22 +612,171 @@ up_crawl() {
     ip -n "$prefix-rb" neigh replace "$BEHIND.12" lladdr 02:00:00:00:05:32 dev eth1 nud permanent
 
     wait_for_agents "$prefix" "${agents[@]}"
-    for h in "${speakers[@]}"; do
-        read -r name address <<<"$h"
-        start_lldpd "$prefix" "$name" "$address"
-    done
-    for h in "${speakers[@]}"; do
-        read -r name address <<<"$h"
-        wait_for_lldpd "$prefix" "$name"
-    done
-    # lldpd sends every 30 s: once all of them listen, each sends at once.
-    for h in "${speakers[@]}"; do
-        read -r name address <<<"$h"
-        lldpcli -u "$dir/$name/lldpd.sock" update >/dev/null
-    done
+    start_speakers "$prefix" "${speakers[@]}"
     # Each router hears the other and its own LLDP agent.
     wait_for_lldp "$prefix" ra 2
     wait_for_lldp "$prefix" rb 2
+    leave_watchdog "$prefix" "$dir"
+    trap - ERR
+    echo "$dir"
+}
+
+# The IPv4 address of host part `host` in subnet `subnet` (198.18.<subnet>.<host>), or - when
+# `families` has no 4.
+address4_of() {
+    local subnet=$1 host=$2 families=$3
+    if [[ $families == *4* ]]; then echo "198.18.$subnet.$host"; else echo -; fi
+}
+
+# Its IPv6 mirror (fd00:198:18:<subnet>::<host>, the host part written as in IPv4), or - when
+# `families` has no 6.
+address6_of() {
+    local subnet=$1 host=$2 families=$3
+    if [[ $families != *6* ]]; then
+        echo -
+    elif ((subnet == 0)); then
+        echo "$ULA::$host"
+    else
+        echo "$ULA:$subnet::$host"
+    fi
+}
+
+# The link-local address that the kernel makes from a MAC (EUI-64: the universal/local bit
+# flipped, ff:fe in the middle), written as the kernel writes it, or - when `families` has no 6.
+link_local_of() {
+    local mac=$1 families=$2 octets
+    [[ $families == *6* ]] || { echo - && return; }
+    IFS=: read -ra octets <<<"$mac"
+    local first=$(((0x${octets[0]} ^ 2) << 8 | 0x${octets[1]}))
+    local rest
+    rest=$(printf '%x:%x:%x' $((0x${octets[2]} << 8 | 0xff)) $((0xfe << 8 | 0x${octets[3]})) \
+        $((0x${octets[4]} << 8 | 0x${octets[5]})))
+    # The longest run of zero groups is written "::": 0:0:0 before the interface identifier,
+    # with its first group when that is 0 too.
+    if ((first == 0)); then echo "fe80::$rest"; else printf 'fe80::%x:%s\n' "$first" "$rest"; fi
+}
+
+# A veth from br<subnet> to <ifname> of a namespace, with the addresses of `host` in `families`.
+plug_dual() {
+    local prefix=$1 port=$2 ns=$3 ifname=$4 mac=$5 subnet=$6 host=$7 families=$8
+    veth_to "$prefix" "$port" "$ns" "$ifname" "$mac" "br$subnet"
+    if [[ $families == *4* ]]; then
+        ip -n "$ns" addr add "$(address4_of "$subnet" "$host" 4)/24" dev "$ifname"
+    fi
+    if [[ $families == *6* ]]; then
+        ip -n "$ns" addr add "$(address6_of "$subnet" "$host" 6)/64" dev "$ifname"
+    fi
+    ip -n "$ns" link set "$ifname" up
+}
+
+# Default routes through rt's address on the routed subnet, in each of `families`.
+route_through_rt() {
+    local ns=$1 families=$2
+    [[ $families != *4* ]] || ip -n "$ns" route add default via "$WAN.1"
+    [[ $families != *6* ]] || ip -n "$ns" -6 route add default via "$ULA:1::1"
+}
+
+# One host of the dual-stack network, given as a line of DUAL_HOSTS, with its line in lab.tsv.
+add_dual_host() {
+    local prefix=$1 dir=$2 role name subnet host mac families kind reach engine description
+    local community=- hex=- agentx=
+    read -r role name subnet host mac families kind reach engine description <<<"$3"
+    make_namespace "$prefix-$name" "$families"
+    plug_dual "$prefix" "$name" "$prefix-$name" eth0 "$mac" "$subnet" "$host" "$families"
+    [[ $reach != routed ]] || route_through_rt "$prefix-$name" "$families"
+    if [[ $kind != - ]]; then
+        community=merlak
+        hex=$(description_hex "$description")
+        [[ $kind == snmpd ]] || agentx="$dir/$name/agentx.sock"
+        start_agent "$prefix" "$name" merlak "$engine" "$hex" "$agentx" "$families"
+    fi
+    record "$dir" "$role" "$name" "$prefix-$name" "$(address4_of "$subnet" "$host" "$families")" \
+        "$mac" "$community" "$reach" "$hex" "$engine" \
+        "$(address6_of "$subnet" "$host" "$families")" "$(link_local_of "$mac" "$families")"
+}
+
+# eth1 of a host of the dual-stack network, given as a line of DUAL_SECOND_INTERFACES, with a
+# line of its own in lab.tsv.
+add_dual_second_interface() {
+    local prefix=$1 dir=$2 role name host subnet part mac
+    read -r role name host subnet part mac <<<"$3"
+    plug_dual "$prefix" "$name" "$prefix-$host" eth1 "$mac" "$subnet" "$part" 46
+    record "$dir" "$role" "$name" "$prefix-$host" "$(address4_of "$subnet" "$part" 46)" "$mac" \
+        - - - - "$(address6_of "$subnet" "$part" 46)" "$(link_local_of "$mac" 46)"
+}
+
+# rt forwards both families; the manager reaches the routed subnet through rt. Its default
+# routes, also through rt, go no further, and nothing is routed to or from its second link.
+route_dual() {
+    local prefix=$1
+    ip netns exec "$prefix-rt" sysctl -qw net.ipv4.ip_forward=1 net.ipv6.conf.all.forwarding=1
+    ip -n "$prefix-mgr" route add "$WAN.0/24" via "$LAN.1"
+    ip -n "$prefix-mgr" route add default via "$LAN.1"
+    ip -n "$prefix-mgr" -6 route add "$ULA:1::/64" via "$ULA::1"
+    ip -n "$prefix-mgr" -6 route add default via "$ULA::1"
+}
+
+# The bridges of the dual-stack network, in "sw". LLDP frames (01:80:c2:00:00:0e) pass; every
+# multicast reaches every port, ff02::1 and the groups of neighbour discovery alike, as no one
+# here sends the queries that snooping needs.
+make_dual_switch() {
+    local prefix=$1 bridge
+    make_namespace "$prefix-sw"
+    for bridge in br0 br1 br2; do
+        ip -n "$prefix-sw" link add "$bridge" type bridge group_fwd_mask 0x4000 mcast_snooping 0
+        ip -n "$prefix-sw" link set "$bridge" up
+    done
+}
+
+up_dual() {
+    local prefix=$1 extra=0 dir h i role name subnet host mac families kind reach address
+    local agents=() speakers=() routed=()
+    shift
+    if (($# == 2)) && [[ $1 == agents ]]; then
+        extra=$2
+        shift 2
+    fi
+    if (($# != 0)) || ! [[ $extra =~ ^[0-9]+$ ]] || ((extra > MAX_EXTRA_AGENTS)); then
+        usage
+    fi
+    check_platform "$prefix"
+    [[ -d /proc/sys/net/ipv6 ]] || skip "this kernel has no IPv6"
+    [[ -x $LLDPD ]] || skip "$LLDPD is missing (Debian package lldpd)"
+    down "$prefix" 2>/dev/null
+    dir=$(lab_dir "$prefix")
+    trap 'say "up failed, removing what was built"; down "$prefix"; exit 1' ERR
+    mkdir -p "$dir"
+
+    make_dual_switch "$prefix"
+    start_table "$dir"
+    for h in "${DUAL_HOSTS[@]}"; do
+        add_dual_host "$prefix" "$dir" "$h"
+        read -r role name subnet host mac families kind reach _ <<<"$h"
+        address=$(address6_of "$subnet" "$host" "$families")
+        [[ $kind == - ]] || agents+=("$name:$families")
+        [[ $kind != snmpd+lldp ]] || speakers+=("$name $address")
+        [[ $reach != routed || $address == - ]] || routed+=("$address $mac")
+    done
+    for h in "${DUAL_SECOND_INTERFACES[@]}"; do
+        add_dual_second_interface "$prefix" "$dir" "$h"
+    done
+    for ((i = 1; i <= extra; i++)); do
+        mac=$(printf '02:00:00:00:02:%02x' "$i")
+        add_dual_host "$prefix" "$dir" "agent b$i 0 $((100 + i)) $mac 46 snmpd lan - Bench agent $i"
+        agents+=("b$i:46")
+    done
+    route_dual "$prefix"
+    # rt has talked to the routed agents over IPv6: a crawl of rt finds them among its neighbours.
+    for h in "${routed[@]}"; do
+        read -r address mac <<<"$h"
+        ip -n "$prefix-rt" neigh replace "$address" lladdr "$mac" dev eth1 nud permanent
+    done
+
+    wait_for_agents "$prefix" "${agents[@]}"
+    start_speakers "$prefix" "${speakers[@]}"
+    # rt and r1 hear each other.
+    wait_for_lldp "$prefix" rt 1
+    wait_for_lldp "$prefix" r1 1
     leave_watchdog "$prefix" "$dir"
     trap - ERR
     echo "$dir"
@@ -592,12 +869,14 @@ get() {
 }
 case $1 in
     up)
-        if [[ ${3:-} == crawl ]]; then
-            (($# == 4)) || usage
-            up_crawl "$2" "$4"
-        else
-            up "${@:2}"
-        fi
+        case ${3:-} in
+            crawl)
+                (($# == 4)) || usage
+                up_crawl "$2" "$4"
+                ;;
+            dual) up_dual "$2" "${@:4}" ;;
+            *) up "${@:2}" ;;
+        esac
         ;;
     down) down "$2" ;;
     get) (($# >= 4)) || usage; get "${@:2}" ;;

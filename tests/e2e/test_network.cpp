@@ -37,6 +37,11 @@ std::string fromHex(const std::string& hex) {
     return octets;
 }
 
+// A column that lab.tsv fills with "-" when the host has no such value.
+std::string optional(const std::string& field) {
+    return field == "-" ? std::string() : field;
+}
+
 LabHost::Role roleOf(const std::string& text) {
     static const std::map<std::string, LabHost::Role> roles{
         {"manager", LabHost::Role::Manager}, {"router", LabHost::Role::Router},
@@ -79,10 +84,11 @@ std::vector<LabHost> readTable(const std::string& path) {
         for (std::string field; std::getline(columns, field, '\t');) {
             fields.push_back(field);
         }
-        if (fields.size() != 9) {
+        if (fields.size() != 11) {
             throw std::runtime_error("bad line in " + path + ": " + line);
         }
-        hosts.push_back({roleOf(fields[0]), fields[1], fields[2], fields[3], fields[4], fields[5],
+        hosts.push_back({roleOf(fields[0]), fields[1], fields[2], optional(fields[3]),
+                         optional(fields[9]), optional(fields[10]), fields[4], fields[5],
                          reachOf(fields[6]), fromHex(fields[7]), fromHex(fields[8])});
     }
     return hosts;

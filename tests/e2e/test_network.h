@@ -21,7 +21,12 @@ struct LabHost {
     Role role = Role::Agent;
     std::string name;       // "a1"
     std::string netns;      // "<prefix>-a1"
-    std::string address;    // dotted decimal
+    std::string address;    // dotted decimal; empty for a host without IPv4
+    // Only in the dual-stack network (netlab.sh up ... dual): the host's IPv6 address
+    // ("fd00:198:18::11") and its link-local address ("fe80::ff:fe00:611"), both as the kernel
+    // writes them; empty for a host without IPv6.
+    std::string address6;
+    std::string linkLocal6;
     std::string mac;        // as the kernel writes it: "02:00:00:00:00:01"
     std::string community;  // "-" for none
     Reach reach = Reach::None;
@@ -48,7 +53,8 @@ inline constexpr int kSkipExitCode = 77;
 class TestNetwork {
   public:
     // `prefix`: 1 to 12 lower-case letters or digits, unique among concurrent runs. `extras`
-    // go to "netlab.sh up" after the prefix, such as {"agents", "45"} for benchmarks.
+    // go to "netlab.sh up" after the prefix, such as {"agents", "45"} for benchmarks or
+    // {"dual"} for the dual-stack network.
     explicit TestNetwork(const std::string& prefix, const std::vector<std::string>& extras = {});
     ~TestNetwork();
     TestNetwork(const TestNetwork&) = delete;
@@ -108,8 +114,9 @@ class BackgroundProgram {
 std::string labPrefixForThisProcess();
 
 // The test network of a test program, under labPrefixForThisProcess(), with `extras` for
-// "netlab.sh up" ({"crawl", table_agent} for the crawl's network); when it cannot be built here,
-// the program ends as skipped (kSkipExitCode, the reason on standard error).
+// "netlab.sh up" ({"crawl", table_agent} for the crawl's network, {"dual"} for the dual-stack
+// one); when it cannot be built here, the program ends as skipped (kSkipExitCode, the reason on
+// standard error).
 std::unique_ptr<TestNetwork> labOrSkip(const std::vector<std::string>& extras = {});
 
 // Datagrams that the kernel dropped on this process's IPv4 UDP sockets, for a full buffer most

@@ -21,6 +21,9 @@ constexpr std::uint16_t kDiscardPort = 9;
 struct TNeighbourLookup {
     std::optional<TMacAddress> Mac;
     std::string Failure;  // empty when the lookup ran to its end, whatever it found
+    // The index of the local interface whose link the neighbour is on, with its MAC; 0 when
+    // unknown.
+    std::uint32_t Interface = 0;
 };
 
 // The MAC address of a neighbour, IPv4 or IPv6 (a link-local one on the link of its scope id), as

@@ -366,9 +366,10 @@ std::optional<TMacAddress> AwaitResolution(TRouteSocket& kernel, TNeighbourEvent
 }
 
 // The lookup with the kernel's sockets; `provoked` gets the error of the datagram that asks for
-// resolution, when one was sent and failed.
+// resolution, when one was sent and failed, and `link` the device of the neighbour's link.
 std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbourEvents>& events,
-                                   const THostAddress& address, int& provoked) {
+                                   const THostAddress& address, int& provoked,
+                                   std::uint32_t& link) {
     if (!kernel.IsOpen()) {
         return std::nullopt;
     }
@@ -376,6 +377,7 @@ std::optional<TMacAddress> Resolve(TRouteSocket& kernel, std::optional<TNeighbou
     if (!device || !ResolvesNeighbours(kernel, *device)) {
         return std::nullopt;
     }
+    link = *device;
     if (auto known = FindNeighbour(kernel, *device, address)) {
         return known;
     }
@@ -401,7 +403,11 @@ TNeighbourLookup ResolveNeighbour(const THostAddress& address) {
     TRouteSocket kernel;
     std::optional<TNeighbourEvents> events;
     int provoked = 0;
-    TNeighbourLookup lookup{Resolve(kernel, events, address, provoked), {}};
+    std::uint32_t link = 0;
+    TNeighbourLookup lookup{Resolve(kernel, events, address, provoked, link), {}};
+    if (lookup.Mac) {
+        lookup.Interface = link;
+    }
     for (const int error : {kernel.Failure(), events ? events->Failure() : 0, provoked}) {
         if (error != 0 && !lookup.Mac && lookup.Failure.empty()) {
             lookup.Failure = std::generic_category().message(error);

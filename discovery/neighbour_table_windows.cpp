@@ -20,7 +20,7 @@ std::optional<TMacAddress> ResolveNeighbourWith(std::uint32_t address, TSendArpC
 namespace {
 
 // The IP helper's resolution of an IPv6 neighbour: its table, else neighbour discovery.
-std::optional<TMacAddress> ResolveIpv6Neighbour(const THostAddress& address) {
+TNeighbourLookup ResolveIpv6Neighbour(const THostAddress& address) {
     MIB_IPNET_ROW2 row{};
     row.Address.si_family = AF_INET6;
     row.Address.Ipv6.sin6_family = AF_INET6;
@@ -29,21 +29,27 @@ std::optional<TMacAddress> ResolveIpv6Neighbour(const THostAddress& address) {
     row.InterfaceIndex = address.ScopeId();
     if (::ResolveIpNetEntry2(&row, nullptr) != NO_ERROR ||
         row.PhysicalAddressLength != sizeof(TMacAddress)) {
-        return std::nullopt;
+        return {};
     }
     TMacAddress mac{};
     std::memcpy(mac.data(), row.PhysicalAddress, mac.size());
-    return mac;
+    return {mac, {}, row.InterfaceIndex};
 }
 
 }  // namespace
 
 TNeighbourLookup ResolveNeighbour(const THostAddress& address) {
     if (!address.IsIpv4()) {
-        return {ResolveIpv6Neighbour(address), {}};
+        return ResolveIpv6Neighbour(address);
     }
-    // SendARP takes the address in network byte order: its octets as they stand.
+    // SendARP and GetBestInterface take the address in network byte order: its octets as they
+    // stand.
     std::uint32_t networkOrder = 0;
     std::memcpy(&networkOrder, address.Octets(), sizeof networkOrder);
-    return {ResolveNeighbourWith(networkOrder, &::SendARP), {}};
+    TNeighbourLookup lookup{ResolveNeighbourWith(networkOrder, &::SendARP), {}};
+    DWORD index = 0;
+    if (lookup.Mac && ::GetBestInterface(networkOrder, &index) == NO_ERROR) {
+        lookup.Interface = index;
+    }
+    return lookup;
 }

@@ -21,9 +21,10 @@ struct TLldpNeighbour {
 // What the probes learnt of one agent, merged under its address.
 struct TAgentRecord {
     THostAddress Address;
-    std::string Ip;      // dotted decimal
-    std::string Mac;     // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
-    std::string Vendor;  // the MAC's registered organisation; empty when unknown
+    std::string Ip;             // dotted decimal, or IPv6's text with the zone of a link-local one
+    std::string Mac;            // as the window shows it (00-1A-2B-3C-4D-5E); empty when unknown
+    std::string Vendor;         // the MAC's registered organisation; empty when unknown
+    std::uint32_t MacLink = 0;  // the local interface the MAC was seen on; 0 when unknown
     // The organisation of the enterprise number in its sysObjectID, else in its engine ID;
     // empty when unknown.
     std::string Enterprise;

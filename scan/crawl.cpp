@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "scan/details_probe.h"
+#include "scan/interface_zone.h"
 #include "scan/table_rows.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct TCrawl::TAgentWalks {
     std::map<TLldpKey, std::size_t> NeighbourAt;  // in the record's Neighbours
 
     TAgentRecord& Record() { return Context.Agent(Address); }
-    std::string Way(const char* how) const { return how + Address.Text(); }
+    std::string Way(const char* how) const { return how + ZonedText(Address); }
 
     TLldpNeighbour& Neighbour(const TLldpKey& key) {
         std::vector<TLldpNeighbour>& neighbours = Record().Neighbours;
@@ -134,7 +135,7 @@ void WalkRoutes(TCrawl::TAgentWalks& agent) {
              }
              if (route->Connected) {
                  agent.Found.Networks.emplace(
-                     TAddressBlock::Of(route->Destination, route->PrefixLength),
+                     TAddressBlock::Of(THostAddress::Ipv4(route->Destination), route->PrefixLength),
                      agent.Way("connected network of "));
              }
          });
@@ -197,10 +198,9 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
             if (network.Prefix < FPlan.SweepPrefix) {
                 continue;
             }
-            const bool ends = network.Prefix < kAllHostsPrefix;
-            for (std::uint64_t host = network.Network + (ends ? 1 : 0);
-                 host + (ends ? 1 : 0) <= network.Last(); ++host) {
-                add(THostAddress::Ipv4(static_cast<std::uint32_t>(host)), way);
+            const std::uint64_t ends = network.Prefix < kAllHostsPrefix ? 1 : 0;
+            for (std::uint64_t host = ends; host + ends < network.Size(); ++host) {
+                add(network.At(host), way);
             }
         }
     }
@@ -210,7 +210,7 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
     std::vector<TProbeTarget> targets;
     for (auto& [address, way] : next) {
         FAsked.insert(address);
-        targets.push_back({address, false, 0, std::move(way)});
+        targets.push_back({address, TDelivery::Unicast, 0, std::move(way)});
     }
     return targets;
 }

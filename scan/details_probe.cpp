@@ -53,7 +53,8 @@ TPumpRequest TDetailsProbe::Request() const {
     for (const std::string& oid : FOids) {
         record.MIBAdd(oid, "", kNullType);
     }
-    return {FAddress, false, 0, record.EncodeBuf(), RequestKey(FRequestID, FVersion, FCommunity)};
+    return {FAddress, TDelivery::Unicast, 0, record.EncodeBuf(),
+            RequestKey(FRequestID, FVersion, FCommunity)};
 }
 
 std::string TDetailsProbe::Describe() const {

@@ -59,6 +59,38 @@ void Complete(TAgentRecord& device, const TAgentRecord& other) {
     }
 }
 
+// An IPv6 record and another with the same MAC on the same link are one host's: a host of both
+// families, or one heard on its link-local and its global address. Records of IPv4 alone are
+// kept apart, since one host may answer for several (proxy ARP, a host of many addresses).
+void JoinByLinkAddress(const std::vector<TAgentRecord>& agents, TDeviceGroups& groups) {
+    std::map<std::pair<std::string, std::uint32_t>, std::size_t> byMac;  // an IPv6 record's
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        if (!agents[i].Mac.empty() && agents[i].MacLink != 0 && !agents[i].Address.IsIpv4()) {
+            byMac.emplace(std::pair(agents[i].Mac, agents[i].MacLink), i);
+        }
+    }
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        const auto found = byMac.find(std::pair(agents[i].Mac, agents[i].MacLink));
+        if (found != byMac.end()) {
+            groups.Join(found->second, i);
+        }
+    }
+}
+
+// The record that leads each device, by the device's first record: its first IPv4 record, else
+// its first.
+std::map<std::size_t, std::size_t> Leads(const std::vector<TAgentRecord>& agents,
+                                         TDeviceGroups& groups) {
+    std::map<std::size_t, std::size_t> leads;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        const auto [at, added] = leads.emplace(groups.First(i), i);
+        if (!added && !agents[at->second].Address.IsIpv4() && agents[i].Address.IsIpv4()) {
+            at->second = i;
+        }
+    }
+    return leads;
+}
+
 }  // namespace
 
 std::vector<TAgentRecord> MergeDevices(const std::vector<TAgentRecord>& agents) {
@@ -80,13 +112,18 @@ std::vector<TAgentRecord> MergeDevices(const std::vector<TAgentRecord>& agents) 
             }
         }
     }
+    JoinByLinkAddress(agents, groups);
+    const std::map<std::size_t, std::size_t> leads = Leads(agents, groups);
     std::vector<TAgentRecord> devices;
     std::map<std::size_t, std::size_t> deviceOf;  // first record -> index in devices
     for (std::size_t i = 0; i < agents.size(); ++i) {
-        const auto [at, added] = deviceOf.emplace(groups.First(i), devices.size());
+        const std::size_t first = groups.First(i);
+        const std::size_t lead = leads.at(first);
+        const auto [at, added] = deviceOf.emplace(first, devices.size());
         if (added) {
-            devices.push_back(agents[i]);
-        } else {
+            devices.push_back(agents[lead]);
+        }
+        if (i != lead) {
             Complete(devices[at->second], agents[i]);
         }
         devices[at->second].Addresses.insert(agents[i].Address);

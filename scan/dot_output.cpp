@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "scan/interface_zone.h"
 #include "scan/terminal_text.h"
 
 namespace {
@@ -100,7 +101,7 @@ class TGraph {
                 other = FDevices[at->second].Ip;
             } else {
                 other = neighbour.Address
-                            ? neighbour.Address->Text()
+                            ? ZonedText(*neighbour.Address)
                             : device.Ip + " port " + std::to_string(neighbour.LocalPort);
                 if (FOutside.insert(other).second) {
                     const std::vector<std::string> label =

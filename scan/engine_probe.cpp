@@ -6,7 +6,7 @@ TEngineProbe::TEngineProbe(const TProbeTarget& target, std::int32_t msgID)
     : FTarget(target), FMsgID(msgID) {}
 
 TPumpRequest TEngineProbe::Request() const {
-    return {FTarget.Address, FTarget.Broadcast, FTarget.Binding,
+    return {FTarget.Address, FTarget.Delivery, FTarget.Binding,
             EncodeV3DiscoveryProbe(FMsgID, FMsgID), MessageKey(FMsgID)};
 }
 

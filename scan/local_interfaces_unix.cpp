@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -38,6 +39,30 @@ std::uint32_t BroadcastOf(const ifaddrs& entry, std::uint32_t address) {
     return SubnetBroadcast(address, HostOrder(entry.ifa_netmask));
 }
 
+bool IsMulticastIPv6(const ifaddrs& entry) {
+    const unsigned flags = entry.ifa_flags;
+    return entry.ifa_addr != nullptr && entry.ifa_addr->sa_family == AF_INET6 &&
+           entry.ifa_netmask != nullptr && (flags & IFF_UP) != 0 && (flags & IFF_MULTICAST) != 0 &&
+           (flags & IFF_LOOPBACK) == 0;
+}
+
+int PrefixLength(const sockaddr* netmask) {
+    int length = 0;
+    for (const std::uint8_t octet :
+         reinterpret_cast<const sockaddr_in6*>(netmask)->sin6_addr.s6_addr) {
+        length += __builtin_popcount(octet);
+    }
+    return length;
+}
+
+THostAddress Ipv6Of(const sockaddr* address) {
+    const auto& record = *reinterpret_cast<const sockaddr_in6*>(address);
+    THostAddress::TOctets octets{};
+    std::copy(std::begin(record.sin6_addr.s6_addr), std::end(record.sin6_addr.s6_addr),
+              octets.begin());
+    return THostAddress::Ipv6(octets, record.sin6_scope_id);
+}
+
 }  // namespace
 
 std::vector<TLocalInterface> LocalBroadcastInterfaces() {
@@ -56,4 +81,32 @@ std::vector<TLocalInterface> LocalBroadcastInterfaces() {
                               ::if_nametoindex(entry->ifa_name)});
     }
     return interfaces;
+}
+
+std::vector<TLocalIpv6Link> LocalIpv6Links() {
+    ifaddrs* first = nullptr;
+    if (::getifaddrs(&first) != 0) {
+        RaiseLastOSError(errno);
+    }
+    const std::unique_ptr<ifaddrs, TAddressListFree> list(first);
+    std::vector<TLocalIpv6Link> links;
+    for (const ifaddrs* entry = first; entry != nullptr; entry = entry->ifa_next) {
+        if (!IsMulticastIPv6(*entry)) {
+            continue;
+        }
+        auto link = std::find_if(links.begin(), links.end(), [entry](const auto& each) {
+            return each.Name == entry->ifa_name;
+        });
+        if (link == links.end()) {
+            link = links.insert(links.end(), {entry->ifa_name, {}, {}});
+        }
+        const THostAddress address = Ipv6Of(entry->ifa_addr);
+        if (!address.IsLinkLocal()) {
+            link->Networks.push_back(TAddressBlock::Of(address, PrefixLength(entry->ifa_netmask)));
+        } else if (link->LinkLocal.IsIpv4()) {
+            link->LinkLocal = address;
+        }
+    }
+    std::erase_if(links, [](const auto& link) { return link.LinkLocal.IsIpv4(); });
+    return links;
 }

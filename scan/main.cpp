@@ -13,6 +13,7 @@
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
+#include "scan/scan_planning.h"
 #include "scan/scan_texts.h"
 #include "scan/socket_error_text.h"
 #include "scan/standard_streams.h"
@@ -160,55 +161,6 @@ class TScanPrinter : public TScanEvents {
     std::vector<TAgentRecord> FAgents;
 };
 
-// What a crawl may ask when no --scope says: the private blocks (RFC 1918), the blocks of the
-// targets, and the subnets of the interfaces that a broadcast target reaches.
-std::vector<TAddressBlock> DefaultScope(const std::vector<TTarget>& targets,
-                                        const std::vector<TLocalInterface>& interfaces) {
-    std::vector<TAddressBlock> scope = {{0x0A000000, 8}, {0xAC100000, 12}, {0xC0A80000, 16}};
-    for (const TTarget& target : targets) {
-        if (!target.Broadcast) {
-            scope.push_back(TAddressBlock::Of(target.Address, target.Prefix));
-            continue;
-        }
-        for (const TLocalInterface& link : interfaces) {
-            if (target.Address == kLimitedBroadcast || target.Address == link.Broadcast) {
-                scope.push_back(TAddressBlock::OfBroadcast(link.Address, link.Broadcast));
-            }
-        }
-    }
-    return scope;
-}
-
-TScanPlan MakePlan(const TScanOptions& options, const std::vector<TTarget>& targets,
-                   const std::vector<TLocalInterface>& interfaces) {
-    TScanPlan plan;
-    for (const TTarget& target : targets) {
-        plan.Targets.push_back(
-            {THostAddress::Ipv4(target.Address), target.Broadcast, target.Prefix < 32});
-    }
-    if (options.Crawl) {
-        TCrawlPlan crawl;
-        crawl.Scope = options.Scope.empty() ? DefaultScope(targets, interfaces) : options.Scope;
-        crawl.Rounds = options.Depth;
-        crawl.SweepPrefix = options.CrawlSweepPrefix;
-        crawl.AskObjectId = !options.Details;
-        plan.Crawl = crawl;
-    }
-    plan.Communities = options.Communities;
-    plan.SnmpVersion = options.SnmpVersion;
-    plan.V3 = options.V3;
-    plan.Details = options.Details;
-    if (options.Local) {
-        for (const TLocalInterface& link : interfaces) {
-            plan.Links.push_back({link.Name, link.Address});
-        }
-    }
-    plan.Retries = options.Retries;
-    plan.Rate = options.Rate;
-    plan.WaitMs = options.WaitMs;
-    return plan;
-}
-
 void PrintDryRun(const TScanPlan& plan) {
     for (const TPlannedRequest& request : PlanRequests(plan)) {
         std::cout << request.Destination << (request.Via.empty() ? "" : " via " + request.Via)
@@ -217,13 +169,12 @@ void PrintDryRun(const TScanPlan& plan) {
 }
 
 int Scan(const TScanOptions& options, bool french) {
-    const std::vector<TLocalInterface> interfaces = LocalBroadcastInterfaces();
-    std::vector<std::uint32_t> broadcasts;
-    for (const TLocalInterface& link : interfaces) {
-        broadcasts.push_back(link.Broadcast);
+    const TLocalLinks links{LocalBroadcastInterfaces(), LocalIpv6Links()};
+    TTargetRules rules{{}, links.Ipv6, options.Families};
+    for (const TLocalInterface& link : links.Ipv4) {
+        rules.LocalBroadcasts.push_back(link.Broadcast);
     }
-    const TScanPlan plan =
-        MakePlan(options, ExpandTargets(options.Targets, broadcasts, french), interfaces);
+    const TScanPlan plan = MakePlan(options, ExpandTargets(options.Targets, rules, french), links);
     if (options.DryRun) {
         PrintDryRun(plan);
         return Flushed(french) ? kAgentsListedExit : kErrorExit;

@@ -51,7 +51,7 @@ std::vector<TNeighbourLookups::TFound> TNeighbourLookups::TakeAll(bool dropWaiti
     std::unique_lock<std::mutex> lock(FLock);
     if (dropWaiting) {
         for (const THostAddress& address : FWaiting) {
-            FFound.push_back({address, {}, {}, {}});
+            FFound.push_back({address, {}, {}, {}, 0});
         }
         FWaiting.clear();
     }
@@ -83,7 +83,7 @@ void TNeighbourLookups::Work() {
 TNeighbourLookups::TFound TNeighbourLookups::Look(const THostAddress& address) {
     const TNeighbourLookup lookup = FResolve(address);
     const std::optional<TMacAddress>& mac = lookup.Mac;
-    TFound found{address, {}, {}, lookup.Failure};
+    TFound found{address, {}, {}, lookup.Failure, lookup.Interface};
     if (mac) {
         found.Mac = FormatMAC(*mac, std::string_view(&kMacSeparator, 1));
         std::lock_guard<std::mutex> lock(FVendorsLock);

@@ -21,9 +21,10 @@ class TNeighbourLookups {
   public:
     struct TFound {
         THostAddress Address;
-        std::string Mac;      // as the window shows it; empty when unknown
-        std::string Vendor;   // empty when unknown
-        std::string Failure;  // the system's reason when it failed the lookup
+        std::string Mac;              // as the window shows it; empty when unknown
+        std::string Vendor;           // empty when unknown
+        std::string Failure;          // the system's reason when it failed the lookup
+        std::uint32_t Interface = 0;  // of the MAC's link; 0 when unknown
     };
     static constexpr std::size_t kLookupWorkers = 32;
     // The system's lookup of an address, or a test's.

@@ -14,7 +14,7 @@ class TProbe;
 // Where a first request goes: an address or a broadcast, from a binding (TDatagramPort::Send).
 struct TProbeTarget {
     THostAddress Address;
-    bool Broadcast = false;
+    TDelivery Delivery = TDelivery::Unicast;
     std::size_t Binding = 0;
     std::string FoundBy;  // what an agent that answers it was found by (TAgentRecord::FoundBy)
 };

@@ -10,6 +10,7 @@
 #include "discovery/csv_bytes.h"
 #include "discovery/engine_id.h"
 #include "discovery/utf8.h"
+#include "scan/interface_zone.h"
 #include "scan/scan_texts.h"
 #include "scan/terminal_text.h"
 #include "snmp/hex_text.h"
@@ -53,7 +54,7 @@ void AddCrawl(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     if (agent.Addresses.size() > 1) {
         nlohmann::ordered_json& addresses = line["addresses"] = nlohmann::ordered_json::array();
         for (const THostAddress& address : agent.Addresses) {
-            addresses.push_back(address.Text());
+            addresses.push_back(ZonedText(address));
         }
     }
     if (agent.Neighbours.empty()) {
@@ -63,7 +64,7 @@ void AddCrawl(nlohmann::ordered_json& line, const TAgentRecord& agent) {
     for (const TLldpNeighbour& neighbour : agent.Neighbours) {
         nlohmann::ordered_json entry;
         if (neighbour.Address) {
-            entry["address"] = neighbour.Address->Text();
+            entry["address"] = ZonedText(*neighbour.Address);
         }
         if (!neighbour.SystemName.empty()) {
             entry["system_name"] = neighbour.SystemName;

@@ -34,7 +34,7 @@ TRequestPump::TRequestPump(const TPumpSettings& settings, const TScanClock& cloc
 
 std::size_t TRequestPump::Add(TPumpRequest request) {
     const std::size_t id = FRequests.size();
-    if (request.Broadcast) {
+    if (ToMany(request.Delivery)) {
         FBroadcasts.push_back(id);
     } else {
         ++FLiveByAddress[request.Address];
@@ -105,11 +105,11 @@ void TRequestPump::Send(std::size_t id) {
     entry.State = TState::Waited;
     ++FWaited;
     FNextSend = std::max(FNextSend + FSendInterval, now - kLongestCatchUp);
-    if (!request.Broadcast && entry.Attempts == 1) {
+    if (!ToMany(request.Delivery) && entry.Attempts == 1) {
         FUnicast[request.Address].push_back(id);
     }
     const TTime::duration wait =
-        request.Broadcast ? FSettings.Wait : FEstimator.Timeout(entry.Attempts);
+        ToMany(request.Delivery) ? FSettings.Wait : FEstimator.Timeout(entry.Attempts);
     FDeadlines.push({now + wait, id, entry.Attempts});
 }
 
@@ -119,7 +119,7 @@ void TRequestPump::Expire(const TDeadline& deadline) {
         return;  // answered meanwhile
     }
     --FWaited;
-    if (!entry.Request.Broadcast && entry.Attempts <= FSettings.Retries) {
+    if (!ToMany(entry.Request.Delivery) && entry.Attempts <= FSettings.Retries) {
         entry.State = TState::Queued;
         FSendQueue.push_back(deadline.Id);
         return;
@@ -133,7 +133,7 @@ void TRequestPump::Settle(std::size_t id, TState state) {
     TEntry& entry = FRequests[id];
     const bool live = entry.State == TState::Queued || entry.State == TState::Waited;
     entry.State = state;
-    if (live && !entry.Request.Broadcast) {
+    if (live && !ToMany(entry.Request.Delivery)) {
         const auto count = FLiveByAddress.find(entry.Request.Address);
         if (--count->second == 0) {
             FLiveByAddress.erase(count);
@@ -165,7 +165,7 @@ TRequestPump::TTime::duration TRequestPump::RoundTrip(std::size_t id, TTime arri
 
 void TRequestPump::Answered(std::size_t id, const THostAddress& from, TTime arrival) {
     TEntry& entry = FRequests[id];
-    if (entry.Request.Broadcast) {
+    if (ToMany(entry.Request.Delivery)) {
         entry.AnsweredBy.insert(from);
         return;
     }

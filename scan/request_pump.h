@@ -14,13 +14,14 @@
 
 #include "discovery/host_address.h"
 #include "scan/datagram_port.h"
+#include "scan/delivery.h"
 #include "scan/round_trip_estimator.h"
 #include "scan/scan_clock.h"
 
 // One request as the pump sends it; what it asks is its owner's business.
 struct TPumpRequest {
     THostAddress Address;
-    bool Broadcast = false;
+    TDelivery Delivery = TDelivery::Unicast;
     std::size_t Binding = 0;  // see TDatagramPort::Send
     std::string Octets;
     // What every answer to it carries and answers to the other requests to the same address do

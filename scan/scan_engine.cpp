@@ -11,6 +11,7 @@
 #include "scan/address_text.h"
 #include "scan/device_merge.h"
 #include "scan/engine_probe.h"
+#include "scan/interface_zone.h"
 #include "scan/probe.h"
 #include "scan/request_pump.h"
 #include "scan/scan_reply.h"
@@ -36,6 +37,7 @@ constexpr std::int32_t kFirstRequestID = 1;
 constexpr milliseconds kShortestUnicastWait{200};
 
 const char kBroadcastFound[] = "broadcast";
+const char kMulticastFound[] = "multicast";
 const char kSweepFound[] = "sweep";
 const char kTargetFound[] = "target";
 
@@ -52,18 +54,25 @@ void AddProbes(const TScanPlan& plan, const TProbeTarget& target, std::int32_t& 
     }
 }
 
-// Every probe the plan starts with: those of each target, then those of each local link's
-// limited broadcast.
+// What an agent that answers `target` was found by.
+const char* FoundBy(const TScanPlan::TTargetAddress& target) {
+    switch (target.Delivery) {
+        case TDelivery::Broadcast:
+            return kBroadcastFound;
+        case TDelivery::Multicast:
+            return kMulticastFound;
+        case TDelivery::Unicast:
+            break;
+    }
+    return target.Block ? kSweepFound : kTargetFound;
+}
+
+// Every probe the plan starts with, target by target.
 std::vector<std::unique_ptr<TProbe>> FirstProbes(const TScanPlan& plan, std::int32_t& nextID) {
     std::vector<std::unique_ptr<TProbe>> probes;
     for (const TScanPlan::TTargetAddress& target : plan.Targets) {
-        const char* foundBy =
-            target.Broadcast ? kBroadcastFound : (target.Swept ? kSweepFound : kTargetFound);
-        AddProbes(plan, {target.Address, target.Broadcast, 0, foundBy}, nextID, probes);
-    }
-    for (std::size_t link = 0; link < plan.Links.size(); ++link) {
-        AddProbes(plan, {THostAddress::Ipv4(kLimitedBroadcast), true, link + 1, kBroadcastFound},
-                  nextID, probes);
+        AddProbes(plan, {target.Address, target.Delivery, target.Binding, FoundBy(target)}, nextID,
+                  probes);
     }
     return probes;
 }
@@ -78,7 +87,10 @@ class TScanner : private TPumpEvents, private TProbeContext {
           FPort(port),
           FPump({plan.Rate, plan.Retries, milliseconds(plan.WaitMs), kShortestUnicastWait}, clock,
                 port, *this),
-          FLookups(std::move(resolve)) {
+          FLookups(std::move(resolve)),
+          FHoldRecords(plan.Crawl ||
+                       std::any_of(plan.Targets.begin(), plan.Targets.end(),
+                                   [](const auto& target) { return !target.Address.IsIpv4(); })) {
         for (std::unique_ptr<TProbe>& probe : FirstProbes(plan, FNextID)) {
             Ask(std::move(probe));
         }
@@ -130,7 +142,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
         TAgentState& agent = found->second;
         if (added) {
             agent.Record.Address = address;
-            agent.Record.Ip = address.Text();
+            agent.Record.Ip = ZonedText(address);
             agent.Record.RttMs = FAnswerRoundTripMs;
             FHeld.insert(address);
         }
@@ -153,7 +165,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
     // TPumpEvents: the request is given up; its cause is reported the first time only.
     void RequestFailed(std::size_t id, int code) override {
         if (FFailureCauses.insert(code).second) {
-            FEvents.SendFailed({FPump.Request(id).Address.Text(), code,
+            FEvents.SendFailed({ZonedText(FPump.Request(id).Address), code,
                                 code == 0 ? std::string() : SocketErrorSystemText(code)});
         }
         WaitOver(id);
@@ -161,7 +173,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
     // The agents that waited for it (all of them, for a broadcast) may be complete now.
     void WaitOver(std::size_t id) override {
         const TPumpRequest& request = FPump.Request(id);
-        if (request.Broadcast) {
+        if (ToMany(request.Delivery)) {
             const std::vector<THostAddress> held(FHeld.begin(), FHeld.end());
             for (const THostAddress& address : held) {
                 CheckComplete(address);
@@ -246,12 +258,14 @@ class TScanner : private TPumpEvents, private TProbeContext {
             }
             agent.Record.Mac = found.Mac;
             agent.Record.Vendor = found.Vendor;
+            agent.Record.MacLink = found.Interface;
             if (const auto enterprise = EnterpriseNumber(agent.Record)) {
                 agent.Record.Enterprise = FEnterprises.Name(*enterprise);
             }
             agent.Stage = TStage::Reported;
-            // A crawl's records wait for its end: a device may yet turn out to be one known.
-            if (FCrawl) {
+            // A crawl's records, and those of a scan that asks over IPv6, wait for its end: a
+            // device may yet turn out to be one known.
+            if (FHoldRecords) {
                 FDevices.push_back(agent.Record);
             } else {
                 FEvents.AgentKnown(agent.Record);
@@ -287,7 +301,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
     TEnterpriseRegistry FEnterprises;
     bool FMacLookupFailed = false;  // reported once a scan
     std::optional<TCrawl> FCrawl;
-    std::vector<TAgentRecord> FDevices;  // a crawl's, in the order they were complete
+    const bool FHoldRecords;
+    std::vector<TAgentRecord> FDevices;  // held ones, in the order they were complete
 };
 
 }  // namespace
@@ -297,10 +312,10 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan) {
     std::int32_t nextID = kFirstRequestID;
     for (const std::unique_ptr<TProbe>& probe : FirstProbes(plan, nextID)) {
         const TPumpRequest request = probe->Request();
-        planned.push_back({request.Address.Text(),
+        planned.push_back({ZonedText(request.Address),
                            request.Binding == 0
                                ? std::string()
-                               : AddressText(plan.Links[request.Binding - 1].Address),
+                               : ZonedText(plan.Links[request.Binding - 1].Address),
                            probe->Describe(), request.Octets});
     }
     return planned;
@@ -315,13 +330,13 @@ void TScanEngine::Run(const TScanPlan& plan, TScanEvents& events) {
 }
 
 void RunScan(const TScanPlan& plan, TScanEvents& events) {
-    std::vector<std::uint32_t> links;
+    std::vector<THostAddress> links;
     for (const TScanPlan::TLocalLink& link : plan.Links) {
         links.push_back(link.Address);
     }
     const bool broadcast =
-        !plan.Links.empty() || std::any_of(plan.Targets.begin(), plan.Targets.end(),
-                                           [](const auto& target) { return target.Broadcast; });
+        std::any_of(plan.Targets.begin(), plan.Targets.end(),
+                    [](const auto& target) { return target.Delivery == TDelivery::Broadcast; });
     const TSteadyClock clock;
     TUdpPort port(links, broadcast);
     TScanEngine(clock, port, [](const THostAddress& address) {

@@ -10,6 +10,7 @@
 #include "scan/agent_record.h"
 #include "scan/crawl.h"
 #include "scan/datagram_port.h"
+#include "scan/delivery.h"
 #include "scan/neighbour_lookups.h"
 #include "scan/scan_clock.h"
 
@@ -17,13 +18,17 @@
 struct TScanPlan {
     struct TTargetAddress {
         THostAddress Address;
-        bool Broadcast;
-        bool Swept = false;  // one of a block's addresses
+        TDelivery Delivery;
+        std::size_t Binding = 0;  // see TDatagramPort::Send
+        // The prefix length of the block it is one address of; none for an address alone.
+        std::optional<int> Block;
     };
-    // A broadcast leaves by the interface that owns `Address` (host byte order).
+    // A local address that requests leave from, so that they leave by its interface: an IPv4
+    // address for the limited broadcast, or the link-local IPv6 address of an interface (its scope
+    // the interface) for what is sent on that link.
     struct TLocalLink {
         std::string Name;
-        std::uint32_t Address;
+        THostAddress Address;
     };
 
     std::vector<TTargetAddress> Targets;
@@ -31,7 +36,7 @@ struct TScanPlan {
     std::int32_t SnmpVersion = 0;   // the wire value: 0 for version 1, 1 for 2c
     bool V3 = false;                // the engine-discovery probe as well
     bool Details = false;           // sysObjectID, sysUpTime, sysContact, sysName, sysLocation
-    std::vector<TLocalLink> Links;  // each gets its own limited broadcast
+    std::vector<TLocalLink> Links;  // the bindings 1... of the targets
     int Retries = 1;                // resends of an unanswered unicast request
     int Rate = 1;                   // requests per second at most
     int WaitMs = 1000;              // a broadcast's wait, the longest unicast one
@@ -41,7 +46,7 @@ struct TScanPlan {
 
 // One request as it goes on the wire, for a dry run.
 struct TPlannedRequest {
-    std::string Destination;  // dotted decimal
+    std::string Destination;  // the address's text
     std::string Via;          // the local address it leaves from; empty: any
     std::string Kind;         // "sysDescr v1 merlak", "engine discovery v3"
     std::string Octets;
@@ -84,7 +89,8 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 // test's. Sends the plan's requests at its rate, resends unanswered unicast requests, asks each
 // agent for its details when the plan says so, and ends once every request is answered or its
 // wait is over (TRequestPump). A crawl goes on with the rounds that TCrawl gives, each ending the
-// same way, and reports one record per device once the last round is over. A reply with no binding,
+// same way, and reports one record per device once the last round is over; so does a scan that
+// asks an IPv6 address, where one device may answer in both families. A reply with no binding,
 // malformed, oversize or from an address that was not asked (other than to a broadcast) is ignored.
 // MAC addresses are looked up beside the loop, which goes on listening; the scan's end waits for
 // the lookups still running.

@@ -64,6 +64,8 @@ struct TOptionTexts {
     std::array<std::string, kNumberOptions.size()> Numbers;
     std::vector<std::string> Scope;
     std::string CrawlSweep = "/" + std::to_string(kDefaultCrawlSweepPrefix);
+    bool Ipv4 = false;
+    bool Ipv6 = false;
     bool Help = false;
     bool Version = false;
 };
@@ -96,6 +98,8 @@ void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
     AddFlag(app, "--crawl", options.Crawl);
     AddFlag(app, "--v3", options.V3);
     AddFlag(app, "--local", options.Local);
+    AddFlag(app, "-4", texts.Ipv4);
+    AddFlag(app, "-6", texts.Ipv6);
     AddFlag(app, "-d,--details", options.Details);
     AddFlag(app, "--dry-run", options.DryRun);
     AddFlag(app, "-h,--help", texts.Help);
@@ -257,7 +261,14 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
         options.Scope.push_back(ReadScope(scope, words));
     }
     options.CrawlSweepPrefix = ReadSweepPrefix(texts.CrawlSweep, words);
-    if (options.Targets.empty()) {
+    // Either flag keeps to its family; both keep to both.
+    if (texts.Ipv4 != texts.Ipv6) {
+        options.Families = texts.Ipv4 ? TIpFamilies::Ipv4Only : TIpFamilies::Ipv6Only;
+    }
+    // IPv6 has no broadcast: its discovery is the all-nodes multicast of every link.
+    if (options.Targets.empty() && options.Families == TIpFamilies::Ipv6Only) {
+        options.Local = true;
+    } else if (options.Targets.empty()) {
         options.Targets = {kDefaultTarget};
     }
     if (options.Communities.empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scan/address_block.h"
+#include "scan/target_list.h"
 
 inline constexpr char kProgramName[] = "ferlune-scan";
 
@@ -28,12 +29,14 @@ inline constexpr int kUsageErrorExit = 2;
 enum class TOutputFormat { Table, Csv, Json, Dot };
 
 struct TScanOptions {
-    std::vector<std::string> Targets;                 // as given; none given -> {"255.255.255.255"}
-    std::vector<std::string> Communities;             // -c/--community, repeatable, each once;
-                                                      // default {"merlak"}
-    int SnmpVersion = 0;                              // -v/--snmp-version 1|2c -> wire value 0 or 1
-    bool V3 = false;                                  // --v3
-    bool Local = false;                               // --local
+    std::vector<std::string> Targets;      // as given; none given: {"255.255.255.255"}, or with -6
+                                           // none, and Local
+    std::vector<std::string> Communities;  // -c/--community, repeatable, each once;
+                                           // default {"merlak"}
+    int SnmpVersion = 0;                   // -v/--snmp-version 1|2c -> wire value 0 or 1
+    bool V3 = false;                       // --v3
+    bool Local = false;                    // --local
+    TIpFamilies Families = TIpFamilies::Both;         // -4, -6
     bool Details = false;                             // -d/--details
     int Retries = kDefaultRetries;                    // --retries N
     int Rate = kDefaultRate;                          // --rate N, requests per second

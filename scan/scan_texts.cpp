@@ -8,14 +8,21 @@ const TScanTexts kFrenchScanTexts = {
         "Cibles (par défaut 255.255.255.255) :\n"
         "  a.b.c.d               une adresse IPv4, unicast ou broadcast\n"
         "  a.b.c.d/long          chaque adresse d'un bloc en unicast, un /16 au plus\n"
-        "  nom                   un nom d'hôte, chacune de ses adresses IPv4\n"
-        "0.0.0.0 et les adresses multicast (224.0.0.0/4) sont refusées.\n"
+        "  ipv6                  une adresse IPv6 ; de lien local, avec son interface :\n"
+        "                        fe80::1%eth0\n"
+        "  ipv6/long             chaque adresse d'un bloc IPv6, un /112 au plus\n"
+        "  ff02::1%IF            chaque nœud IPv6 du lien de l'interface IF\n"
+        "  nom                   un nom d'hôte, chacune de ses adresses\n"
+        "0.0.0.0, :: et les adresses multicast autres que ff02::1 sont refusées.\n"
         "\n"
         "Options :\n"
         "  -c, --community NOM   communauté à essayer, répétable (par défaut merlak)\n"
         "  -v, --snmp-version V  version SNMP des requêtes : 1 ou 2c (par défaut 1)\n"
         "      --v3              envoie aussi une sonde de découverte de moteur SNMPv3\n"
-        "      --local           diffuse aussi par chaque interface locale\n"
+        "      --local           diffuse aussi par chaque interface locale, et envoie\n"
+        "                        à ff02::1 par chacune\n"
+        "  -4, -6                s'en tient à IPv4, ou à IPv6 (sans cible : ff02::1\n"
+        "                        par chaque interface)\n"
         "  -d, --details         demande à chaque agent sysObjectID, sysUpTime,\n"
         "                        sysContact, sysName et sysLocation\n"
         "      --retries N       renvois aux cibles unicast restées muettes, de 0 à 10\n"
@@ -29,7 +36,8 @@ const TScanTexts kFrenchScanTexts = {
         "      --crawl           puis demande à chaque agent qui a répondu ses voisins,\n"
         "                        ses routes et ses adresses, et interroge ceux trouvés\n"
         "      --scope BLOC      borne le parcours, répétable (par défaut 10.0.0.0/8,\n"
-        "                        172.16.0.0/12, 192.168.0.0/16 et les blocs des cibles)\n"
+        "                        172.16.0.0/12, 192.168.0.0/16, fc00::/7, fe80::/10\n"
+        "                        et les blocs des cibles)\n"
         "      --depth N         tours du parcours, de 1 à 16 (par défaut 4)\n"
         "      --crawl-sweep /N  balaie les réseaux d'un routeur jusqu'à un /N,\n"
         "                        de /20 à /32 (par défaut /24)\n"
@@ -47,17 +55,24 @@ const TScanTexts kFrenchScanTexts = {
     .NotANumberInRange = "%s : « %s » n'est pas un nombre entier de %s à %s",
     .NotAVersion = "%s : « %s » n'est pas une version SNMP (1 ou 2c)",
     .NotAFormat = "%s : « %s » n'est pas un format (table, csv, json ou dot)",
-    .NotABlock = "%s : « %s » n'est pas un bloc (a.b.c.d/long)",
+    .NotABlock = "%s : « %s » n'est pas un bloc (a.b.c.d/long ou ipv6/long)",
     .NotASweepPrefix = "%s : « %s » n'est pas une longueur de préfixe de /%s à /32",
     .NeedsCrawl = "l'option « %s » ne sert qu'avec --crawl",
     .MalformedAddress = "adresse mal formée « %s »",
     .MalformedBlock = "bloc mal formé « %s »",
-    .PrefixOutOfRange = "longueur de préfixe hors de 0 à 32 dans « %s »",
-    .BlockTooLarge = "le bloc « %s » dépasse un /16 (65 536 adresses)",
+    .PrefixOutOfRange = "longueur de préfixe hors de 0 à %s dans « %s »",
+    .BlockTooLarge = "le bloc « %s » dépasse un /%s (65 536 adresses)",
     .UnresolvableName = "nom d'hôte introuvable « %s » (%s)",
     .UnusableAddress =
         "la cible « %s » désigne %s, d'où aucun agent ne peut répondre "
         "(0.0.0.0 ou multicast 224.0.0.0/4)",
+    .UnusableIpv6Address =
+        "la cible « %s » désigne %s, d'où aucun agent ne peut répondre "
+        "(:: ou multicast autre que ff02::1)",
+    .LinkLocalNeedsZone =
+        "l'adresse de lien local « %s » demande l'interface de son lien, comme fe80::1%eth0",
+    .UnknownInterface = "aucune interface IPv6 « %s » pour « %s »",
+    .FamilyExcluded = "la cible « %s » n'est pas en IPv%s, auquel %s se limite",
     .Progress = "%s envoyées, %s agents, %s s",
     .OutputFailed = "écriture impossible sur la sortie standard",
     .MacLookupFailed = "adresses MAC introuvables, le système a échoué (%s)",
@@ -76,14 +91,21 @@ const TScanTexts kEnglishScanTexts = {
         "Targets (default 255.255.255.255):\n"
         "  a.b.c.d               an IPv4 address, unicast or broadcast\n"
         "  a.b.c.d/len           every address of a block by unicast, a /16 at most\n"
-        "  name                  a host name, each of its IPv4 addresses\n"
-        "0.0.0.0 and multicast addresses (224.0.0.0/4) are refused.\n"
+        "  ipv6                  an IPv6 address; a link-local one with its interface:\n"
+        "                        fe80::1%eth0\n"
+        "  ipv6/len              every address of an IPv6 block, a /112 at most\n"
+        "  ff02::1%IF            every IPv6 node of the link of interface IF\n"
+        "  name                  a host name, each of its addresses\n"
+        "0.0.0.0, :: and multicast addresses other than ff02::1 are refused.\n"
         "\n"
         "Options:\n"
         "  -c, --community NAME  community to try, repeatable (default merlak)\n"
         "  -v, --snmp-version V  SNMP version of the requests: 1 or 2c (default 1)\n"
         "      --v3              also send an SNMPv3 engine discovery probe\n"
-        "      --local           also broadcast out of every local interface\n"
+        "      --local           also broadcast out of every local interface, and send\n"
+        "                        to ff02::1 out of each\n"
+        "  -4, -6                keep to IPv4, or to IPv6 (with no target: ff02::1 out\n"
+        "                        of every interface)\n"
         "  -d, --details         ask each agent for sysObjectID, sysUpTime, sysContact,\n"
         "                        sysName and sysLocation\n"
         "      --retries N       resends to unicast targets that stay silent, 0 to 10\n"
@@ -97,7 +119,8 @@ const TScanTexts kEnglishScanTexts = {
         "      --crawl           then ask each agent that answered for its neighbours,\n"
         "                        routes and addresses, and ask those found in turn\n"
         "      --scope BLOCK     bound the crawl, repeatable (default 10.0.0.0/8,\n"
-        "                        172.16.0.0/12, 192.168.0.0/16 and the targets' blocks)\n"
+        "                        172.16.0.0/12, 192.168.0.0/16, fc00::/7, fe80::/10\n"
+        "                        and the targets' blocks)\n"
         "      --depth N         rounds of the crawl, 1 to 16 (default 4)\n"
         "      --crawl-sweep /N  sweep a router's connected networks up to a /N,\n"
         "                        /20 to /32 (default /24)\n"
@@ -115,17 +138,24 @@ const TScanTexts kEnglishScanTexts = {
     .NotANumberInRange = "%s: \"%s\" is not a whole number from %s to %s",
     .NotAVersion = "%s: \"%s\" is not an SNMP version (1 or 2c)",
     .NotAFormat = "%s: \"%s\" is not a format (table, csv, json or dot)",
-    .NotABlock = "%s: \"%s\" is not a block (a.b.c.d/len)",
+    .NotABlock = "%s: \"%s\" is not a block (a.b.c.d/len or ipv6/len)",
     .NotASweepPrefix = "%s: \"%s\" is not a prefix length from /%s to /32",
     .NeedsCrawl = "option \"%s\" is only of use with --crawl",
     .MalformedAddress = "malformed address \"%s\"",
     .MalformedBlock = "malformed block \"%s\"",
-    .PrefixOutOfRange = "prefix length outside 0 to 32 in \"%s\"",
-    .BlockTooLarge = "block \"%s\" is larger than a /16 (65,536 addresses)",
+    .PrefixOutOfRange = "prefix length outside 0 to %s in \"%s\"",
+    .BlockTooLarge = "block \"%s\" is larger than a /%s (65,536 addresses)",
     .UnresolvableName = "cannot resolve host name \"%s\" (%s)",
     .UnusableAddress =
         "target \"%s\" stands for %s, from which no agent can answer "
         "(0.0.0.0 or multicast 224.0.0.0/4)",
+    .UnusableIpv6Address =
+        "target \"%s\" stands for %s, from which no agent can answer "
+        "(:: or multicast other than ff02::1)",
+    .LinkLocalNeedsZone =
+        "link-local address \"%s\" needs the interface of its link, as in fe80::1%eth0",
+    .UnknownInterface = "no IPv6 interface \"%s\" for \"%s\"",
+    .FamilyExcluded = "target \"%s\" is not IPv%s, which %s keeps to",
     .Progress = "%s sent, %s agents, %s s",
     .OutputFailed = "cannot write to standard output",
     .MacLookupFailed = "no MAC addresses, the system failed (%s)",

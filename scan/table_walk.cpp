@@ -43,7 +43,7 @@ class TWalkStep : public TProbe {
             record.ErrorIndex = FWalk->Limits.Repetitions;
         }
         record.MIBAdd(FWalk->Last, "", kNullType);
-        return {FWalk->Address, false, 0, record.EncodeBuf(),
+        return {FWalk->Address, TDelivery::Unicast, 0, record.EncodeBuf(),
                 RequestKey(FRequestID, FWalk->Version, FWalk->Community)};
     }
 

@@ -1,6 +1,7 @@
 #include "transport/id_stack_bsd.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "transport/id_exception.h"
@@ -84,6 +85,16 @@ int TIdStackBSDBase::SendTo(TIdStackSocketHandle handle, const TIdBytes& buffer,
     return static_cast<int>(count);
 }
 
+std::uint32_t TIdStackBSDBase::ReadZone(const std::string& zone) {
+    std::uint32_t index = 0;
+    const char* end = zone.data() + zone.size();
+    const auto [stop, error] = std::from_chars(zone.data(), end, index);
+    if (zone.empty() || zone.front() == '+' || error != std::errc() || stop != end) {
+        RaiseSocketError(Id_WSAEINVAL);
+    }
+    return index;
+}
+
 int TIdStackBSDBase::AddressFamily(TIdIPVersion ipVersion) {
     return ipVersion == Id_IPv4 ? AF_INET : AF_INET6;
 }
@@ -105,8 +116,13 @@ socklen_t TIdStackBSDBase::FillSockAddr(sockaddr_storage& address, const std::st
     record.sin6_family = AF_INET6;
     record.sin6_port = htons(port);
     if (!ip.empty()) {
-        const TIdBytes octets = TranslateStringToTInAddr(ip, ipVersion);
+        // A link-local address names its link by a zone, the interface's number: "fe80::1%3".
+        const std::size_t zone = ip.find('%');
+        const TIdBytes octets = TranslateStringToTInAddr(ip.substr(0, zone), ipVersion);
         std::memcpy(&record.sin6_addr, octets.data(), octets.size());
+        if (zone != std::string::npos) {
+            record.sin6_scope_id = ReadZone(ip.substr(zone + 1));
+        }
     }
     return sizeof record;
 }

@@ -41,8 +41,11 @@ class TIdStackBSDBase : public TIdStack {
                      const std::string& ip, std::uint16_t port, TIdIPVersion ipVersion);
 
     static int AddressFamily(TIdIPVersion ipVersion);
+    // The interface number of a zone; anything but decimal digits raises the socket error 10022.
+    std::uint32_t ReadZone(const std::string& zone);
     // A zero-filled address record of the version's family: the address (the any-address for
-    // the empty text) and the port in network order. Returns the record's length.
+    // the empty text) and the port in network order; an IPv6 text may end in "%" and the number
+    // of the interface whose link it is on. Returns the record's length.
     socklen_t FillSockAddr(sockaddr_storage& address, const std::string& ip, std::uint16_t port,
                            TIdIPVersion ipVersion);
     // Address text, port in host order and version of a record; any family but IPv4 and IPv6

@@ -11,6 +11,7 @@
 
 #include "scan/address_text.h"
 #include "scan/scan_engine.h"
+#include "tests/scan/agent_fixture.h"
 #include "tests/scan/simulated_network.h"
 
 namespace {
@@ -88,10 +89,11 @@ std::set<THostAddress> Addresses(std::initializer_list<std::uint32_t> values) {
 
 // Unicast targets, but those named as broadcasts.
 TScanPlan CrawlPlan(std::vector<std::pair<std::uint32_t, bool>> addresses, int rounds = 4,
-                    std::vector<TAddressBlock> scope = {{Ip(198, 18, 0, 0), 15}}) {
+                    std::vector<TAddressBlock> scope = {{V4(Ip(198, 18, 0, 0)), 15}}) {
     TScanPlan plan;
     for (const auto& [address, broadcast] : addresses) {
-        plan.Targets.push_back({THostAddress::Ipv4(address), broadcast});
+        plan.Targets.push_back(
+            {THostAddress::Ipv4(address), broadcast ? TDelivery::Broadcast : TDelivery::Unicast});
     }
     plan.Communities = {"merlak"};
     plan.Rate = 100000;
@@ -192,16 +194,16 @@ TEST(SimulatedCrawl, TheScopeAndTheDepthBoundWhatIsAsked) {
     const TCase cases[] = {
         {"one round: the tables are read, nothing learnt is asked",
          1,
-         {{Ip(198, 18, 0, 0), 15}},
+         {{V4(Ip(198, 18, 0, 0)), 15}},
          {"198.18.0.1: target"}},
         {"two rounds: not what the second one learns",
          2,
-         {{Ip(198, 18, 0, 0), 15}},
+         {{V4(Ip(198, 18, 0, 0)), 15}},
          {"198.18.0.1: target", "198.18.0.11: arp of 198.18.0.1", "198.18.1.2: lldp of 198.18.0.1",
           "198.18.1.20: connected network of 198.18.0.1"}},
         {"router 1's segment only",
          4,
-         {{Ip(198, 18, 0, 0), 24}},
+         {{V4(Ip(198, 18, 0, 0)), 24}},
          {"198.18.0.1: target", "198.18.0.11: arp of 198.18.0.1"}},
     };
     for (const TCase& c : cases) {
@@ -211,7 +213,7 @@ TEST(SimulatedCrawl, TheScopeAndTheDepthBoundWhatIsAsked) {
         EXPECT_EQ(devices.FoundBy(), c.FoundBy);
         for (const std::uint32_t address : Asked(network)) {
             EXPECT_TRUE(std::any_of(c.Scope.begin(), c.Scope.end(), [address](const auto& block) {
-                return block.Contains(address);
+                return block.Contains(V4(address));
             })) << Dotted(address);
         }
     }

@@ -76,7 +76,7 @@ TEST(SimulatedScan, ASweepEndsWhenEveryRequestIsAnswered) {
     for (std::uint32_t host = 1; host <= 254; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "agent " + std::to_string(host),
                                           .Delay = milliseconds(200)});
-        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), TDelivery::Unicast});
         expected.push_back(Listed(kSubnet + host, "agent " + std::to_string(host)));
     }
     std::sort(expected.begin(), expected.end());
@@ -95,10 +95,10 @@ TEST(SimulatedScan, SilentTargetsAreAskedAgainAfterTheLearntWaits) {
     plan.Retries = 2;
     for (std::uint32_t host = 1; host <= 10; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
-        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), TDelivery::Unicast});
     }
     constexpr std::uint32_t kSilent = kSubnet + 99;
-    plan.Targets.push_back({THostAddress::Ipv4(kSilent), false});
+    plan.Targets.push_back({THostAddress::Ipv4(kSilent), TDelivery::Unicast});
     milliseconds elapsed{0};
     EXPECT_EQ(Scan(network, plan, &elapsed).size(), 10U);
 
@@ -122,10 +122,10 @@ TEST(SimulatedScan, ASlowAgentAnsweringWhileAskedAgainIsListed) {
     TScanPlan plan = Plan({});
     for (std::uint32_t host = 1; host <= 10; ++host) {
         network.AddAgent(kSubnet + host, {.Description = "fast", .Delay = milliseconds(2)});
-        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), false});
+        plan.Targets.push_back({THostAddress::Ipv4(kSubnet + host), TDelivery::Unicast});
     }
     network.AddAgent(kSubnet + 50, {.Description = "slow", .Delay = milliseconds(500)});
-    plan.Targets.push_back({THostAddress::Ipv4(kSubnet + 50), false});
+    plan.Targets.push_back({THostAddress::Ipv4(kSubnet + 50), TDelivery::Unicast});
     const std::vector<std::string> listed = Scan(network, plan);
     EXPECT_NE(std::find(listed.begin(), listed.end(), Listed(kSubnet + 50, "slow")), listed.end());
     EXPECT_EQ(listed.size(), 11U);
@@ -138,7 +138,8 @@ TEST(SimulatedScan, ABroadcastIsWaitedForTheWholeWait) {
     network.AddAgent(kSubnet + 2, {.Description = "late", .Delay = milliseconds(950)});
     milliseconds elapsed{0};
     EXPECT_EQ(
-        Scan(network, Plan({{THostAddress::Ipv4(kSubnetBroadcast), true}}), &elapsed),
+        Scan(network, Plan({{THostAddress::Ipv4(kSubnetBroadcast), TDelivery::Broadcast}}),
+             &elapsed),
         (std::vector<std::string>{Listed(kSubnet + 1, "quick"), Listed(kSubnet + 2, "late")}));
     EXPECT_EQ(elapsed, milliseconds(1000));
 }
@@ -167,7 +168,7 @@ TEST(SimulatedScan, OnlyAnswersToRequestsSentCount) {
         network.Inject(c.From, c.Octets, milliseconds(5));
         network.Inject(c.From, c.Octets, milliseconds(6));  // the same again counts once
         const std::vector<std::string> listed =
-            Scan(network, Plan({{THostAddress::Ipv4(kAsked), false}}));
+            Scan(network, Plan({{THostAddress::Ipv4(kAsked), TDelivery::Unicast}}));
         EXPECT_EQ(listed, c.Listed ? std::vector<std::string>{Listed(kAsked, "asked")}
                                    : std::vector<std::string>{});
     }

@@ -67,7 +67,8 @@ class TCollector : public TScanEvents {
 TScanPlan Plan(std::vector<std::pair<std::uint32_t, bool>> targets, bool details) {
     TScanPlan plan;
     for (const auto& [address, broadcast] : targets) {
-        plan.Targets.push_back({THostAddress::Ipv4(address), broadcast});
+        plan.Targets.push_back(
+            {THostAddress::Ipv4(address), broadcast ? TDelivery::Broadcast : TDelivery::Unicast});
     }
     plan.Communities = {"merlak"};
     plan.Details = details;
@@ -219,11 +220,12 @@ TEST(ScanEngine, LookupsOfNeighboursNobodyOwnsNeitherStallNorDelayTheAnswers) {
         TScanPlan plan = Plan({}, false);
         for (int i = 0; i < kUnownedCount; ++i) {
             plan.Targets.push_back(
-                {THostAddress::Ipv4(kFirstUnowned + static_cast<std::uint32_t>(i)), false});
+                {THostAddress::Ipv4(kFirstUnowned + static_cast<std::uint32_t>(i)),
+                 TDelivery::Unicast});
         }
         // Asked last: its request tells the answering thread that every address was asked, and
         // from which port.
-        plan.Targets.push_back({THostAddress::Ipv4(kLoopback), false});
+        plan.Targets.push_back({THostAddress::Ipv4(kLoopback), TDelivery::Unicast});
         plan.Retries = 0;
         plan.WaitMs = kUnownedWaitMs;
         const TRawSocket listener = BoundSocket(kLoopback, kAgentPort);
@@ -284,7 +286,8 @@ TEST(ScanEngine, RequestsTheSystemRefusesAreReportedOncePerCause) {
             TScanPlan plan = Plan({}, false);
             plan.Communities = {failure.Community};
             for (std::uint32_t i = 0; i < 8; ++i) {
-                plan.Targets.push_back({THostAddress::Ipv4(failure.FirstTarget + i), false});
+                plan.Targets.push_back(
+                    {THostAddress::Ipv4(failure.FirstTarget + i), TDelivery::Unicast});
             }
             TCollector events;
             RunScan(plan, events);

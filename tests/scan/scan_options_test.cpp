@@ -113,6 +113,32 @@ TEST(ScanOptions, GoodCommandLines) {
     }
 }
 
+// -4 and -6 keep to a family; -6 alone without a target sends to ff02::1 out of every link.
+TEST(ScanOptions, FamilyFlags) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        TIpFamilies Families;
+        const char* Targets;
+        bool Local;
+    };
+    const TCase cases[] = {
+        {{}, TIpFamilies::Both, "255.255.255.255", false},
+        {{"-4"}, TIpFamilies::Ipv4Only, "255.255.255.255", false},
+        {{"-6"}, TIpFamilies::Ipv6Only, "", true},
+        {{"-6", "fd00::1"}, TIpFamilies::Ipv6Only, "fd00::1", false},
+        {{"-4", "-6"}, TIpFamilies::Both, "255.255.255.255", false},
+        {{"-46", "--local"}, TIpFamilies::Both, "255.255.255.255", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Join(c.Arguments, " "));
+        const TOutcome outcome = Parse(c.Arguments);
+        ASSERT_TRUE(outcome.Parsed.Options) << outcome.Err;
+        EXPECT_EQ(outcome.Parsed.Options->Families, c.Families);
+        EXPECT_EQ(Join(outcome.Parsed.Options->Targets, ","), c.Targets);
+        EXPECT_EQ(outcome.Parsed.Options->Local, c.Local);
+    }
+}
+
 TEST(ScanOptions, CrawlOptions) {
     struct TCase {
         std::vector<std::string> Arguments;
@@ -127,6 +153,8 @@ TEST(ScanOptions, CrawlOptions) {
          "crawl=1 scope=198.18.0.0/16,10.1.2.3/32 depth=16 sweep=20"},
         {{"--crawl", "--depth=1", "--crawl-sweep=32", "198.18.0.0/24"},
          "crawl=1 scope= depth=1 sweep=32"},
+        {{"--crawl", "--scope", "FD00:198:18:0:1::/48", "--scope=::/0"},
+         "crawl=1 scope=fd00:198:18::/48,::/0 depth=4 sweep=24"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Join(c.Arguments, " "));
@@ -185,10 +213,16 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv, json or dot)"},
         // A crawl's options, refused before anything is sent.
         {{"--crawl", "--scope", "198.18.0.0"},
-         "--scope: \"198.18.0.0\" is not a block (a.b.c.d/len)"},
+         "--scope: \"198.18.0.0\" is not a block (a.b.c.d/len or ipv6/len)"},
         {{"--crawl", "--scope", "198.18.0.0/33"},
-         "--scope: \"198.18.0.0/33\" is not a block (a.b.c.d/len)"},
-        {{"--crawl", "--scope", "lan/24"}, "--scope: \"lan/24\" is not a block (a.b.c.d/len)"},
+         "--scope: \"198.18.0.0/33\" is not a block (a.b.c.d/len or ipv6/len)"},
+        {{"--crawl", "--scope", "lan/24"},
+         "--scope: \"lan/24\" is not a block (a.b.c.d/len or ipv6/len)"},
+        {{"--crawl", "--scope", "fd00::/129"},
+         "--scope: \"fd00::/129\" is not a block (a.b.c.d/len or ipv6/len)"},
+        {{"--crawl", "--scope", "fe80::%eth0/64"},
+         "--scope: \"fe80::%eth0/64\" is not a block (a.b.c.d/len or ipv6/len)"},
+        {{"-6=1"}, "option \"-6\" takes no value"},
         {{"--crawl", "--depth", "0"}, "--depth: \"0\" is not a whole number from 1 to 16"},
         {{"--crawl", "--depth", "17"}, "--depth: \"17\" is not a whole number from 1 to 16"},
         {{"--crawl", "--crawl-sweep", "/16"},

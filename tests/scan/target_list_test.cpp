@@ -16,12 +16,32 @@ namespace {
 
 constexpr std::uint32_t kLocalBroadcast = 0xC61200FFu;  // 198.18.0.255
 
-// Each address, with "*" after a broadcast, separated by spaces.
+THostAddress LinkLocal(const char* text, std::uint32_t index) {
+    return THostAddress::Ipv6(THostAddress::Parse(text)->Ipv6Octets(), index);
+}
+
+// Two IPv6 links, interfaces 2 and 3.
+const TTargetRules kRules{{kLocalBroadcast},
+                          {{"eth0", LinkLocal("fe80::ff:fe00:2", 2), {}},
+                           {"wlan0", LinkLocal("fe80::ff:fe00:3", 3), {}}}};
+
+TTargetRules Keeping(TIpFamilies families) {
+    TTargetRules rules = kRules;
+    rules.Families = families;
+    return rules;
+}
+
+// Each address with its scope's number, "*" after a broadcast and "~" after a multicast,
+// separated by spaces.
 std::string Describe(const std::vector<TTarget>& targets) {
     std::string text;
     for (const TTarget& target : targets) {
-        text +=
-            (text.empty() ? "" : " ") + DottedText(target.Address) + (target.Broadcast ? "*" : "");
+        const THostAddress& address = target.Address;
+        text += (text.empty() ? "" : " ") + address.Text() +
+                (address.ScopeId() != 0 ? "%" + std::to_string(address.ScopeId()) : "") +
+                (target.Delivery == TDelivery::Broadcast   ? "*"
+                 : target.Delivery == TDelivery::Multicast ? "~"
+                                                           : "");
     }
     return text;
 }
@@ -47,26 +67,71 @@ TEST(ExpandTargets, GoodTargets) {
         {{"255.255.255.254/31"}, "255.255.255.254 255.255.255.255*"},
         {{"255.255.255.255/32"}, "255.255.255.255*"},
         {{"198.18.0.254/31"}, "198.18.0.254 198.18.0.255*"},
-        // The loopback name needs no lookup.
-        {{"localhost", "LocalHost"}, "127.0.0.1"},
-        {{"localhost", "127.0.0.1/32"}, "127.0.0.1"},
+        // The loopback name needs no lookup, in either family.
+        {{"localhost", "LocalHost"}, "127.0.0.1 ::1"},
+        {{"localhost", "127.0.0.1/32"}, "127.0.0.1 ::1"},
+        // IPv6, written in RFC 5952's text whatever the case or the zeros typed.
+        {{"FD00:198:18:0::11", "fd00:198:18::11", "::1"}, "fd00:198:18::11 ::1"},
+        {{"fd00:198:18::/126"}, "fd00:198:18:: fd00:198:18::1 fd00:198:18::2 fd00:198:18::3"},
+        // A zone names a link by its interface's name or number.
+        {{"fe80::5%eth0", "fe80::5%2", "fe80::5%wlan0"}, "fe80::5%2 fe80::5%3"},
+        {{"fe80::%wlan0/127"}, "fe80::%3 fe80::1%3"},
+        {{"ff02::1%eth0", "ff02::1%3"}, "ff02::1%2~ ff02::1%3~"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Join(c.Targets, ", "));
-        EXPECT_EQ(Describe(ExpandTargets(c.Targets, {kLocalBroadcast}, false)), c.Expected);
+        EXPECT_EQ(Describe(ExpandTargets(c.Targets, kRules, false)), c.Expected);
+    }
+}
+
+TEST(ExpandTargets, MinusFourAndMinusSixKeepToOneFamily) {
+    EXPECT_EQ(Describe(ExpandTargets({"localhost"}, Keeping(TIpFamilies::Ipv4Only), false)),
+              "127.0.0.1");
+    EXPECT_EQ(Describe(ExpandTargets({"localhost", "fe80::1%eth0"}, Keeping(TIpFamilies::Ipv6Only),
+                                     false)),
+              "::1 fe80::1%2");
+    struct TCase {
+        std::string Target;
+        TIpFamilies Families;
+        const char* Message;
+        bool French = false;
+    };
+    const TCase cases[] = {
+        {"fd00::1", TIpFamilies::Ipv4Only, "target \"fd00::1\" is not IPv4, which -4 keeps to"},
+        {"ff02::1%eth0", TIpFamilies::Ipv4Only,
+         "target \"ff02::1%eth0\" is not IPv4, which -4 keeps to"},
+        {"198.18.0.1", TIpFamilies::Ipv6Only,
+         "target \"198.18.0.1\" is not IPv6, which -6 keeps to"},
+        {"198.18.0.0/30", TIpFamilies::Ipv6Only,
+         "la cible « 198.18.0.0/30 » n'est pas en IPv6, auquel -6 se limite", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Target);
+        ExpectRaises<ETargetError>(
+            [&] { ExpandTargets({c.Target}, Keeping(c.Families), c.French); }, c.Message);
     }
 }
 
 TEST(ExpandTargets, ASixteenIsSweptInAscendingOrder) {
     for (const char* block : {"198.18.0.0/16", "198.18.77.3/16"}) {
         SCOPED_TRACE(block);
-        const std::vector<TTarget> targets = ExpandTargets({block}, {kLocalBroadcast}, false);
+        const std::vector<TTarget> targets = ExpandTargets({block}, kRules, false);
         ASSERT_EQ(targets.size(), 65534u);
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            ASSERT_EQ(targets[i].Address, 0xC6120001u + i);
-            ASSERT_EQ(targets[i].Broadcast, targets[i].Address == kLocalBroadcast);
+            const std::uint32_t address = 0xC6120001u + static_cast<std::uint32_t>(i);
+            ASSERT_EQ(targets[i].Address, THostAddress::Ipv4(address));
+            ASSERT_EQ(targets[i].Delivery,
+                      address == kLocalBroadcast ? TDelivery::Broadcast : TDelivery::Unicast);
         }
     }
+}
+
+TEST(ExpandTargets, AnIpv6OneHundredTwelveIsSweptWhole) {
+    const std::vector<TTarget> targets = ExpandTargets({"fd00:198:18::1:0/112"}, kRules, false);
+    ASSERT_EQ(targets.size(), 65536u);
+    EXPECT_EQ(targets.front().Address.Text(), "fd00:198:18::1:0");
+    EXPECT_EQ(targets[0x1234].Address.Text(), "fd00:198:18::1:1234");
+    EXPECT_EQ(targets.back().Address.Text(), "fd00:198:18::1:ffff");
 }
 
 TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
@@ -101,6 +166,38 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
         {"198.18.0.1/024", "malformed block \"198.18.0.1/024\""},
         {"198.18.0.1/24/8", "malformed block \"198.18.0.1/24/8\""},
         {"198.18.0.1/33", "prefix length outside 0 to 32 in \"198.18.0.1/33\""},
+        {"fd00::1/129", "prefix length outside 0 to 128 in \"fd00::1/129\""},
+        {"fd00::1/111", "block \"fd00::1/111\" is larger than a /112 (65,536 addresses)"},
+        {"fd00::g", "malformed address \"fd00::g\""},
+        {"fd00:::1", "malformed address \"fd00:::1\""},
+        {"fd00::1::2", "malformed address \"fd00::1::2\""},
+        {"1:2:3:4:5:6:7:8:9", "malformed address \"1:2:3:4:5:6:7:8:9\""},
+        {"[fd00::1]", "malformed address \"[fd00::1]\""},
+        // A zone belongs to an address of one link, and names an IPv6 link of the machine.
+        {"fd00::1%eth0", "malformed address \"fd00::1%eth0\""},
+        {"198.18.0.1%eth0", "malformed address \"198.18.0.1%eth0\""},
+        {"fe80::1%", "malformed address \"fe80::1%\""},
+        {"fd00::%eth0/120", "malformed block \"fd00::%eth0/120\""},
+        {"fe80::1",
+         "link-local address \"fe80::1\" needs the interface of its link, as in fe80::1%eth0"},
+        {"ff02::1",
+         "link-local address \"ff02::1\" needs the interface of its link, as in fe80::1%eth0"},
+        {"fe80::/120",
+         "link-local address \"fe80::/120\" needs the interface of its link, as in "
+         "fe80::1%eth0"},
+        {"fe80::1%eth9", "no IPv6 interface \"eth9\" for \"fe80::1%eth9\""},
+        {"fe80::1%4", "no IPv6 interface \"4\" for \"fe80::1%4\""},
+        {"fe80::1%02", "no IPv6 interface \"02\" for \"fe80::1%02\""},
+        {"fe80::%eth9/120", "no IPv6 interface \"eth9\" for \"fe80::%eth9/120\""},
+        {"::",
+         "target \"::\" stands for ::, from which no agent can answer (:: or multicast other "
+         "than ff02::1)"},
+        {"ff02::2%eth0",
+         "target \"ff02::2%eth0\" stands for ff02::2, from which no agent can answer (:: or "
+         "multicast other than ff02::1)"},
+        {"ff05::1",
+         "target \"ff05::1\" stands for ff05::1, from which no agent can answer (:: or "
+         "multicast other than ff02::1)"},
         {"198.18.0.1/99999999999", "prefix length outside 0 to 32 in \"198.18.0.1/99999999999\""},
         {"198.18.0.1/15", "block \"198.18.0.1/15\" is larger than a /16 (65,536 addresses)"},
         {"0.0.0.0/0", "block \"0.0.0.0/0\" is larger than a /16 (65,536 addresses)"},
@@ -131,6 +228,10 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
         {"198.18.0.1/", "bloc mal formé « 198.18.0.1/ »", true},
         {"198.18.0.1/33", "longueur de préfixe hors de 0 à 32 dans « 198.18.0.1/33 »", true},
         {"198.18.0.1/8", "le bloc « 198.18.0.1/8 » dépasse un /16 (65 536 adresses)", true},
+        {"fe80::1",
+         "l'adresse de lien local « fe80::1 » demande l'interface de son lien, comme fe80::1%eth0",
+         true},
+        {"fe80::1%eth9", "aucune interface IPv6 « eth9 » pour « fe80::1%eth9 »", true},
         {"224.0.0.251",
          "la cible « 224.0.0.251 » désigne 224.0.0.251, d'où aucun agent ne peut répondre "
          "(0.0.0.0 ou multicast 224.0.0.0/4)",
@@ -141,7 +242,7 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
         // The bad target comes after a good one: nothing of the list is returned.
         ExpectRaises<ETargetError>(
             [&] {
-                ExpandTargets({"198.18.0.1", c.Target}, {}, c.French);
+                ExpandTargets({"198.18.0.1", c.Target}, kRules, c.French);
             },
             c.Message);
     }
@@ -151,9 +252,10 @@ TEST(ExpandTargets, BadTargetsRaiseANamingMessage) {
 // Linux alone: a network namespace with a hosts file and a resolver of its own.
 
 // The expansion's outcome as text, for the parent process to compare.
-std::string Outcome(const std::vector<std::string>& targets, bool french) {
+std::string Outcome(const std::vector<std::string>& targets, bool french,
+                    TIpFamilies families = TIpFamilies::Both) {
     try {
-        return Describe(ExpandTargets(targets, {0xC61207FFu}, french));
+        return Describe(ExpandTargets(targets, {{0xC61207FFu}, {}, families}, french));
     } catch (const ETargetError& e) {
         return e.Message();
     }

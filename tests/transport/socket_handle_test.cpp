@@ -87,6 +87,30 @@ TEST_F(SocketHandleTest, IPv6BindingWritesItsAddressUnshortened) {
     EXPECT_EQ(version, Id_IPv6);
 }
 
+TEST_F(SocketHandleTest, AnIPv6DestinationMayNameItsInterfaceByNumber) {
+    if (!TIdStack::SharedStack()->SupportsIPv6()) {
+        GTEST_SKIP() << "no IPv6 on this machine";
+    }
+    TIdSocketHandle any;
+    any.SetIPVersion(Id_IPv6);
+    any.AllocateSocket();
+    any.Bind();
+    TIdSocketHandle loopback;
+    loopback.SetIPVersion(Id_IPv6);
+    loopback.SetIP("::1%1");
+    loopback.AllocateSocket();
+    loopback.Bind();
+
+    // A zone means something on a link-local address only; on ::1 the system passes over it.
+    any.SendTo("::1%1", loopback.Port(), {0x2A}, Id_IPv6);
+    EXPECT_TRUE(loopback.Select(kArrivalWaitMs));
+    for (const char* const ip : {"::1%", "::1%lo", "::1%+1", "::1%1x", "::1%99999999999"}) {
+        SCOPED_TRACE(ip);
+        ExpectRaises<EIdSocketError>([&] { any.SendTo(ip, loopback.Port(), {0x2A}, Id_IPv6); },
+                                     "Erreur de socket n° 10022\r\nArgument non valide.");
+    }
+}
+
 TEST_F(SocketHandleTest, DatagramsTravelBothWaysWithTheSender) {
     TIdSocketHandle binding;
     BindLoopback(binding);

@@ -19,6 +19,13 @@ bool SystemFull(const EIdSocketError& e) {
     return e.LastError() == Id_WSAENOBUFS || e.LastError() == Id_WSAEWOULDBLOCK;
 }
 
+// Whether `from` may answer a request to many: it is of the request's family and, when it has a
+// scope, on the link the request went out of.
+bool MayAnswer(const TPumpRequest& request, const THostAddress& from) {
+    return request.Address.Family() == from.Family() &&
+           (from.ScopeId() == 0 || from.ScopeId() == request.Address.ScopeId());
+}
+
 }  // namespace
 
 TRequestPump::TRequestPump(const TPumpSettings& settings, const TScanClock& clock,
@@ -152,7 +159,8 @@ std::optional<std::size_t> TRequestPump::Find(const THostAddress& from,
     }
     for (const std::size_t id : FBroadcasts) {
         const TEntry& entry = FRequests[id];
-        if (entry.Attempts > 0 && entry.Request.Key == key && entry.AnsweredBy.count(from) == 0) {
+        if (entry.Attempts > 0 && entry.Request.Key == key && MayAnswer(entry.Request, from) &&
+            entry.AnsweredBy.count(from) == 0) {
             return id;
         }
     }
@@ -193,6 +201,6 @@ bool TRequestPump::Pending(const THostAddress& address) const {
     return std::any_of(FBroadcasts.begin(), FBroadcasts.end(), [&](std::size_t id) {
         const TEntry& entry = FRequests[id];
         return (entry.State == TState::Queued || entry.State == TState::Waited) &&
-               entry.AnsweredBy.count(address) == 0;
+               MayAnswer(entry.Request, address) && entry.AnsweredBy.count(address) == 0;
     });
 }

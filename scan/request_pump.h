@@ -71,7 +71,8 @@ class TRequestPump {
     bool Idle() const { return FSendQueue.empty() && FWaited == 0; }
 
     // The sent request that `from` answers with `key`: a unicast one to `from`, else a broadcast
-    // that `from` has not answered yet.
+    // or multicast of its family (and of its link, for a link-local `from`) that it has not
+    // answered yet.
     std::optional<std::size_t> Find(const THostAddress& from, const std::string& key) const;
     // From the last sending of request `id` to `arrival`.
     TTime::duration RoundTrip(std::size_t id, TTime arrival) const;
@@ -79,8 +80,8 @@ class TRequestPump {
     void Answered(std::size_t id, const THostAddress& from, TTime arrival);
 
     // Whether an answer still to come could change what is known of `address`: a unicast request
-    // to it that is neither answered nor given up, or a broadcast it has not answered that is
-    // still to go or still waited for.
+    // to it that is neither answered nor given up, or a broadcast or multicast it may answer and
+    // has not, that is still to go or still waited for.
     bool Pending(const THostAddress& address) const;
     std::size_t Sent() const { return FSent; }
 

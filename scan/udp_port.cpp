@@ -1,5 +1,7 @@
 #include "scan/udp_port.h"
 
+#include <thread>
+
 #include "discovery/discovery_request.h"
 #include "transport/id_exception.h"
 #include "transport/id_stack.h"
@@ -30,8 +32,8 @@ std::string SocketText(const THostAddress& address) {
 
 }  // namespace
 
-TUdpPort::TUdpPort(const std::vector<THostAddress>& linkAddresses, bool broadcast) {
-    FAny[0] = &Open(Id_IPv4, "", broadcast);
+TUdpPort::TUdpPort(const std::vector<THostAddress>& linkAddresses, bool broadcast)
+    : FBroadcast(broadcast) {
     for (const THostAddress& address : linkAddresses) {
         FLinks.push_back(address.IsIpv4() ? &Open(Id_IPv4, address.Text(), broadcast)
                                           : &Open(Id_IPv6, "", false, address.ScopeId()));
@@ -61,7 +63,9 @@ TIdSocketHandle& TUdpPort::Open(TIdIPVersion version, const std::string& ip, boo
 
 void TUdpPort::Send(std::size_t binding, const THostAddress& address, const std::string& octets) {
     TIdSocketHandle* socket = binding != 0 ? FLinks[binding - 1] : FAny[address.IsIpv4() ? 0 : 1];
-    if (socket == nullptr) {
+    if (socket == nullptr && address.IsIpv4()) {
+        socket = FAny[0] = &Open(Id_IPv4, "", FBroadcast);
+    } else if (socket == nullptr) {
         socket = FAny[1] = &Open(Id_IPv6, "", false);
     }
     socket->SendTo(SocketText(address), kAgentPort, TIdBytes(octets.begin(), octets.end()),
@@ -70,6 +74,10 @@ void TUdpPort::Send(std::size_t binding, const THostAddress& address, const std:
 
 std::vector<TDatagramPort::TDatagram> TUdpPort::Receive(std::chrono::milliseconds wait) {
     std::vector<TDatagram> datagrams;
+    if (FBindings.empty()) {
+        std::this_thread::sleep_for(wait);  // nothing sent yet, nothing to hear
+        return datagrams;
+    }
     if (FWaitSet.SelectRead(static_cast<int>(wait.count()))) {
         for (const TBinding& binding : FBindings) {
             ReadAll(binding, datagrams);

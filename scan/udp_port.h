@@ -10,7 +10,7 @@
 #include "transport/socket_handle.h"
 #include "transport/socket_list.h"
 
-// The scan's sockets: one on every interface for each family, IPv6's opened at its first
+// The scan's sockets: one on every interface for each family, opened at the family's first
 // request; then one for each local link: bound to an IPv4 address, whose limited broadcast then
 // leaves by its interface, or, for an IPv6 link (the scope of its link-local address), one that
 // sends what goes to a link-local or multicast address out of that link and tells the link of
@@ -35,7 +35,8 @@ class TUdpPort : public TDatagramPort {
                           std::uint32_t link = 0);
     void ReadAll(const TBinding& binding, std::vector<TDatagram>& datagrams);
 
-    TIdStackUsage FStackUsage;                      // the socket layer lives as long as the port
+    TIdStackUsage FStackUsage;  // the socket layer lives as long as the port
+    const bool FBroadcast;
     TIdSocketHandle* FAny[2] = {nullptr, nullptr};  // IPv4's and IPv6's socket on every interface
     std::vector<TIdSocketHandle*> FLinks;           // by binding, from 1
     std::vector<TBinding> FBindings;

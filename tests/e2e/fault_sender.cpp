@@ -303,13 +303,21 @@ int main(int argc, char** argv) {
         usage("unknown kind");
     }
 
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(options.port);
-    if (inet_pton(AF_INET, options.address.c_str(), &to.sin_addr) != 1) {
-        usage("address is no IPv4 address");
+    sockaddr_storage to{};
+    socklen_t toLength = sizeof(sockaddr_in);
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(to);
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(to);
+    if (inet_pton(AF_INET, options.address.c_str(), &ipv4.sin_addr) == 1) {
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(options.port);
+    } else if (inet_pton(AF_INET6, options.address.c_str(), &ipv6.sin6_addr) == 1) {
+        ipv6.sin6_family = AF_INET6;
+        ipv6.sin6_port = htons(options.port);
+        toLength = sizeof ipv6;
+    } else {
+        usage("address is no IPv4 or IPv6 address");
     }
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int fd = socket(to.ss_family, SOCK_DGRAM, 0);
     if (fd < 0) {
         std::perror("fault_sender: socket");
         return 1;
@@ -323,7 +331,7 @@ int main(int argc, char** argv) {
         const auto& [name, make] = kinds[static_cast<std::size_t>(i) % kinds.size()];
         const Octets datagram = make();
         if (sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                   sizeof to) < 0) {
+                   toLength) < 0) {
             ++failed;
         } else {
             ++sent[name];

@@ -3,14 +3,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 using nlohmann::json;
 
 namespace {
+
+// The one range of ephemeral ports, which IPv6 sockets share.
+constexpr const char* kPortRange = "net.ipv4.ip_local_port_range";
 
 // Every field a record may hold; one that is unknown is left out rather than null.
 const std::set<std::string> kRecordFields{"ip",
@@ -89,6 +94,30 @@ std::uint32_t addressValue(const std::string& dotted) {
     in_addr address{};
     EXPECT_EQ(inet_pton(AF_INET, dotted.c_str(), &address), 1) << dotted;
     return ntohl(address.s_addr);
+}
+
+PinnedEphemeralPort::PinnedEphemeralPort(const TestNetwork& lab, int port)
+    : netns_(lab.netns("mgr")) {
+    TestNetwork::run(sysctl({"-n", kPortRange}), &previous_);
+    std::replace(previous_.begin(), previous_.end(), '\t', ' ');
+    previous_.erase(previous_.find_last_not_of('\n') + 1);
+    set(std::to_string(port) + " " + std::to_string(port));
+}
+
+PinnedEphemeralPort::~PinnedEphemeralPort() {
+    set(previous_);
+}
+
+std::vector<std::string> PinnedEphemeralPort::sysctl(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"ip", "netns", "exec", netns_, "sysctl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+void PinnedEphemeralPort::set(const std::string& range) const {
+    if (TestNetwork::run(sysctl({"-qw", std::string(kPortRange) + "=" + range})) != 0) {
+        throw std::runtime_error("cannot set the port range of the manager to " + range);
+    }
 }
 
 std::map<std::string, json> recordsByAddress(const std::string& out) {

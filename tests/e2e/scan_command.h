@@ -24,6 +24,24 @@ struct ScanRun {
 ScanRun runScanner(const TestNetwork& lab, const std::vector<std::string>& command,
                    const std::vector<std::string>& environment);
 
+// Pins the ephemeral ports of the manager's namespace to one, for as long as it lives, so that
+// the scanner's socket has a port known before the scanner starts: a barrage can then be under
+// way from its first request to its last.
+class PinnedEphemeralPort {
+  public:
+    PinnedEphemeralPort(const TestNetwork& lab, int port);
+    ~PinnedEphemeralPort();
+    PinnedEphemeralPort(const PinnedEphemeralPort&) = delete;
+    PinnedEphemeralPort& operator=(const PinnedEphemeralPort&) = delete;
+
+  private:
+    std::vector<std::string> sysctl(const std::vector<std::string>& args) const;
+    void set(const std::string& range) const;
+
+    std::string netns_;
+    std::string previous_;
+};
+
 // The JSON Lines output by address. Each line must parse, hold known fields only and name an
 // address of its own; a line that does not is a test failure.
 std::map<std::string, nlohmann::json> recordsByAddress(const std::string& out);

@@ -572,39 +572,6 @@ TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
     EXPECT_EQ(destination.port, kAgentPort);
 }
 
-// Pins the ephemeral ports of the manager's namespace to one, for as long as it lives, so that
-// the scanner's socket has a port known before the scanner starts: a barrage can then be under
-// way from its first request to its last.
-class PinnedEphemeralPort {
-  public:
-    explicit PinnedEphemeralPort(int port) {
-        TestNetwork::run(sysctl({"-n", kRange}), &previous_);
-        std::replace(previous_.begin(), previous_.end(), '\t', ' ');
-        previous_.erase(previous_.find_last_not_of('\n') + 1);
-        set(std::to_string(port) + " " + std::to_string(port));
-    }
-    ~PinnedEphemeralPort() { set(previous_); }
-    PinnedEphemeralPort(const PinnedEphemeralPort&) = delete;
-    PinnedEphemeralPort& operator=(const PinnedEphemeralPort&) = delete;
-
-  private:
-    static constexpr const char* kRange = "net.ipv4.ip_local_port_range";
-
-    static std::vector<std::string> sysctl(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"ip", "netns", "exec", lab->netns("mgr"), "sysctl"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
-    }
-
-    static void set(const std::string& range) {
-        if (TestNetwork::run(sysctl({"-qw", std::string(kRange) + "=" + range})) != 0) {
-            throw std::runtime_error("cannot set the port range of the manager to " + range);
-        }
-    }
-
-    std::string previous_;
-};
-
 // Far longer than the sweep, which ends the barrage as soon as it is done.
 constexpr const char* kBarrageSeconds = "20";
 constexpr int kHostileDatagrams = 30000;
@@ -621,7 +588,7 @@ TEST(ScanBarrage, garbageDuringASweep_losesNoAgent) {
     if (!WireCapture::available()) {
         GTEST_SKIP() << "tcpdump is not installed (Debian package tcpdump)";
     }
-    const PinnedEphemeralPort pinned(kScannerPort);
+    const PinnedEphemeralPort pinned(*lab, kScannerPort);
     // Malformed, oversize and bindingless datagrams from the noise host, which the sweep asks
     // too; well-formed replies from a routed agent, which nobody asks.
     const Storm storms[] = {{"nz", "hostile", kHostileDatagrams},

@@ -39,7 +39,7 @@ TRequestPump& SweptBlock() {
     static TRequestPump pump = [] {
         TRequestPump swept({1000000000, 1, std::chrono::milliseconds(1000)}, clock, port, events);
         for (std::uint32_t i = 0; i < kCount; ++i) {
-            swept.Add({THostAddress::Ipv4(kFirst + i), false, 0, "request",
+            swept.Add({THostAddress::Ipv4(kFirst + i), TDelivery::Unicast, 0, "request",
                        RequestKey(0, 0, kCommunity)});
         }
         // Late enough for every send to be due; not for any wait to be over.

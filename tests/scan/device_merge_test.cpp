@@ -57,3 +57,48 @@ TEST(MergeDevices, OneRecordPerDevice) {
               (std::vector<TLldpNeighbour>{{V4(0xC612000B), "c1", 2}, {V4(0xC6120102), "rb", 3}}));
     EXPECT_EQ(merged.Description->Octets, "router");
 }
+
+// An IPv6 record and another with its MAC on the same link are one host, led by its IPv4 record
+// whichever came first; the same MAC on another link, or on IPv4 records alone, says nothing.
+TEST(MergeDevices, AHostOfBothFamiliesByItsMacOnOneLink) {
+    const auto agent = [](const char* ip, const char* mac, std::uint32_t link) {
+        TAgentRecord record;
+        const std::string text = ip;
+        const std::size_t percent = text.find('%');
+        const THostAddress address = *THostAddress::Parse(text.substr(0, percent));
+        record.Address =
+            percent == std::string::npos ? address : THostAddress::Ipv6(address.Ipv6Octets(), link);
+        record.Ip = ip;
+        record.Mac = mac;
+        record.MacLink = link;
+        return record;
+    };
+    const std::vector<TAgentRecord> records{
+        agent("fe80::611%2", "02-00-00-00-06-11", 2),
+        agent("198.18.0.11", "02-00-00-00-06-11", 2),
+        agent("fd00:198:18::11", "02-00-00-00-06-11", 2),
+        agent("198.18.2.11", "02-00-00-00-06-11", 3),
+        // One MAC for many IPv4 addresses: proxy ARP, or a host of many addresses.
+        agent("198.18.0.21", "02-00-00-00-06-21", 2),
+        agent("198.18.0.22", "02-00-00-00-06-21", 2),
+        // No MAC known: nothing to match.
+        agent("fd00:198:18::31", "", 0),
+        agent("198.18.0.31", "", 0),
+    };
+    std::vector<std::string> devices;
+    for (const TAgentRecord& device : MergeDevices(records)) {
+        std::string line = device.Ip + ":";
+        for (const THostAddress& address : device.Addresses) {
+            line += " " + address.Text();
+        }
+        devices.push_back(line);
+    }
+    EXPECT_EQ(devices, (std::vector<std::string>{
+                           "198.18.0.11: 198.18.0.11 fd00:198:18::11 fe80::611",
+                           "198.18.2.11: 198.18.2.11",
+                           "198.18.0.21: 198.18.0.21",
+                           "198.18.0.22: 198.18.0.22",
+                           "fd00:198:18::31: fd00:198:18::31",
+                           "198.18.0.31: 198.18.0.31",
+                       }));
+}

@@ -39,6 +39,8 @@ struct TNeighbourLookup {
 // lookup then waits for the kernel to announce a usable entry, up to kNeighbourResolveTimeout.
 //
 // On Windows, SendARP for IPv4: the ARP table, else one ARP request and the system's wait for its
-// answer; ResolveIpNetEntry2 for IPv6. Their answers other than success all mean no MAC (Wine's
-// SendARP is "not supported" for every address).
+// answer; its answers other than success all mean no MAC (Wine's SendARP is "not supported" for
+// every address). For IPv6, the table of GetIpNetTable2, else the neighbour discovery that one
+// empty datagram to the discard port starts, up to kNeighbourResolveTimeout; no MAC at once
+// where the table cannot be read (Wine).
 TNeighbourLookup ResolveNeighbour(const THostAddress& address);

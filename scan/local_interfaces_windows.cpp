@@ -85,7 +85,9 @@ std::vector<TLocalIpv6Link> Ipv6LinksOf(const IP_ADAPTER_ADDRESSES* first) {
             const auto& record = *reinterpret_cast<const sockaddr_in6*>(address);
             THostAddress::TOctets octets{};
             std::memcpy(octets.data(), &record.sin6_addr, octets.size());
-            const THostAddress host = THostAddress::Ipv6(octets, adapter->Ipv6IfIndex);
+            // Wine leaves Ipv6IfIndex 0 and puts the index in the address's scope alone.
+            const THostAddress host = THostAddress::Ipv6(
+                octets, record.sin6_scope_id != 0 ? record.sin6_scope_id : adapter->Ipv6IfIndex);
             if (!host.IsLinkLocal()) {
                 link.Networks.push_back(TAddressBlock::Of(host, unicast->OnLinkPrefixLength));
             } else if (link.LinkLocal.IsIpv4()) {

@@ -15,5 +15,5 @@
 std::vector<TLocalInterface> BroadcastInterfacesOf(const IP_ADAPTER_ADDRESSES* first);
 // The IPv6 links of a GetAdaptersAddresses answer as LocalIpv6Links lists them: adapters that are
 // up, not loopback and take multicast, with a link-local address, whose scope is the adapter's
-// IPv6 interface index.
+// IPv6 interface index (the address's scope id, else the adapter's Ipv6IfIndex).
 std::vector<TLocalIpv6Link> Ipv6LinksOf(const IP_ADAPTER_ADDRESSES* first);

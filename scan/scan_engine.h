@@ -21,7 +21,7 @@ struct TScanPlan {
         TDelivery Delivery;
         std::size_t Binding = 0;  // see TDatagramPort::Send
         // The prefix length of the block it is one address of; none for an address alone.
-        std::optional<int> Block;
+        std::optional<int> Block = std::nullopt;
     };
     // A local address that requests leave from, so that they leave by its interface: an IPv4
     // address for the limited broadcast, or the link-local IPv6 address of an interface (its scope

@@ -4,7 +4,8 @@
 // namespace: one server, started in the manager's namespace, serves the whole run and is ended
 // by its process id. Wine's SendARP is a stub that always fails, so the Windows build lists no
 // MAC address and no vendor there; on Windows the call is the real one. With the argument
-// "crawl", the same in the crawl's test network (netlab.sh up <prefix> crawl), crawling it.
+// "crawl", the same in the crawl's test network (netlab.sh up <prefix> crawl), crawling it; with
+// "dual", in the dual-stack one (netlab.sh up <prefix> dual), over IPv6 too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,37 @@ std::vector<std::string> wineEnvironment() {
             std::string("LOCPATH=") + kWineLocales};
 }
 
+// Each "%name" zone of the manager's interfaces as Windows writes it: "%" and the interface's
+// number, which Wine takes from Linux.
+std::string numberedZones(std::string text) {
+    static const std::vector<std::pair<std::string, std::string>> zones = [] {
+        std::string links;
+        TestNetwork::run({"ip", "-n", lab->netns("mgr"), "-o", "link"}, &links);
+        std::vector<std::pair<std::string, std::string>> found;
+        static const std::regex kLink(R"(^(\d+): ([^:@ ]+))");
+        std::istringstream lines(links);
+        for (std::string line; std::getline(lines, line);) {
+            if (std::smatch match; std::regex_search(line, match, kLink)) {
+                found.emplace_back("%" + match[2].str(), "%" + match[1].str());
+            }
+        }
+        return found;
+    }();
+    for (const auto& [name, number] : zones) {
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + number.size())) {
+            text.replace(at, name.size(), number);
+        }
+    }
+    return text;
+}
+
 ScanRun scanOnLinux(const std::vector<std::string>& args, const std::string& locale) {
     std::vector<std::string> command{kLinuxScanner};
     command.insert(command.end(), args.begin(), args.end());
-    return runScanner(*lab, command, {"LANG=" + locale});
+    ScanRun run = runScanner(*lab, command, {"LANG=" + locale});
+    run.out = numberedZones(run.out);
+    return run;
 }
 
 ScanRun scanOnWindows(const std::vector<std::string>& args, const std::string& locale) {
@@ -90,7 +119,8 @@ void expectSameRecord(json onLinux, json onWindows) {
 
 // The export with its MAC texts left empty, as the stub leaves them on Windows.
 std::string withoutMacs(const std::string& csv) {
-    static const std::regex kAddressAndMac(R"re(("[0-9.]+";")[0-9A-F]{2}(-[0-9A-F]{2}){5}(";))re");
+    static const std::regex kAddressAndMac(
+        R"re(("[0-9a-f.:%]+";")[0-9A-F]{2}(-[0-9A-F]{2}){5}(";))re");
     return std::regex_replace(csv, kAddressAndMac, "$1$3");
 }
 
@@ -169,6 +199,16 @@ const Comparison kCrawlComparisons[] = {
 INSTANTIATE_TEST_SUITE_P(CrawlLab, WindowsBuild, testing::ValuesIn(kCrawlComparisons),
                          caseName<Comparison>);
 
+// In the dual-stack network: IPv6 link-local agents by ff02::1 out of every link, devices of
+// both families merged by their engine ID (Wine shows no MAC to merge by), a routed IPv6 sweep.
+const Comparison kDualComparisons[] = {
+    {"AllNodesOfEveryLink", {"-6"}, "en_US.UTF-8"},
+    {"BothFamiliesByEngine", {"--local", "--v3"}, "en_US.UTF-8"},
+    {"RoutedIpv6SweepWithDetails", {"-d", "--v3", "fd00:198:18:1::/120"}, "fr_FR.UTF-8"},
+};
+INSTANTIATE_TEST_SUITE_P(DualLab, WindowsBuild, testing::ValuesIn(kDualComparisons),
+                         caseName<Comparison>);
+
 // Communities typed as UTF-8 text go on the wire as the same octets from both builds.
 TEST(WindowsBuildCommandLine, sendsTheSameOctetsForTheCommunitiesTyped) {
     const std::vector<std::string> args{"--dry-run", "-c", "café", "-c", "мерлак", "198.18.0.13"};
@@ -223,9 +263,11 @@ int main(int argc, char** argv) {
             return kSkipExitCode;
         }
     }
-    const bool crawl = argc > 1 && std::string(argv[1]) == "crawl";
-    const std::unique_ptr<TestNetwork> network = labOrSkip(
-        crawl ? std::vector<std::string>{"crawl", kTableAgent} : std::vector<std::string>{});
+    const std::string kind = argc > 1 ? argv[1] : "";
+    const std::unique_ptr<TestNetwork> network =
+        labOrSkip(kind == "crawl"  ? std::vector<std::string>{"crawl", kTableAgent}
+                  : kind == "dual" ? std::vector<std::string>{"dual"}
+                                   : std::vector<std::string>{});
     lab = network.get();
     std::unique_ptr<WineServer> wine;
     try {

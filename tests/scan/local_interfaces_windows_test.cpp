@@ -3,6 +3,7 @@
 #include "scan/local_interfaces_windows.h"
 
 #include <gtest/gtest.h>
+#include <ws2tcpip.h>
 
 #include <cstdint>
 #include <list>
@@ -19,7 +20,10 @@ struct TAdapterSpec {
     IFTYPE Type;
     IF_OPER_STATUS Status;
     IF_INDEX Index;
-    std::vector<std::pair<const char*, ULONG>> Addresses;  // IPv4 text or "::1", prefix length
+    std::vector<std::pair<const char*, ULONG>> Addresses;  // IPv4 or IPv6 text, prefix length
+    ULONG Flags = 0;
+    // As Wine answers: the index in a link-local address's scope, none in Ipv6IfIndex.
+    bool ScopeInAddress = false;
 };
 
 // A GetAdaptersAddresses answer: the records and everything they point to.
@@ -32,13 +36,21 @@ class TAdapterList {
             adapter.IfType = spec.Type;
             adapter.OperStatus = spec.Status;
             adapter.IfIndex = spec.Index;
+            adapter.Ipv6IfIndex = spec.ScopeInAddress ? 0 : spec.Index;
+            adapter.Flags = spec.Flags;
             IP_ADAPTER_UNICAST_ADDRESS* previous = nullptr;
             for (const auto& [text, prefixLength] : spec.Addresses) {
                 IP_ADAPTER_UNICAST_ADDRESS& unicast = FUnicasts.emplace_back();
                 sockaddr_storage& address = FAddresses.emplace_back();
                 const bool v6 = std::string(text).find(':') != std::string::npos;
                 address.ss_family = v6 ? AF_INET6 : AF_INET;
-                if (!v6) {
+                if (v6) {
+                    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+                    inet_pton(AF_INET6, text, &ipv6.sin6_addr);
+                    if (spec.ScopeInAddress && IN6_IS_ADDR_LINKLOCAL(&ipv6.sin6_addr)) {
+                        ipv6.sin6_scope_id = spec.Index;
+                    }
+                } else {
                     reinterpret_cast<sockaddr_in&>(address).sin_addr.s_addr = inet_addr(text);
                 }
                 unicast.Address.lpSockaddr = reinterpret_cast<sockaddr*>(&address);
@@ -98,6 +110,42 @@ TEST(BroadcastInterfacesOf, UpIPv4AddressesOfAdaptersWithBroadcast) {
               "Réseau 2 198.18.5.0 255.255.255.255 index 12\n"
               "Réseau 2 198.18.7.1 255.255.255.255 index 12\n"
               "Réseau 2 10.1.2.3 10.255.255.255 index 12\n");
+}
+
+TEST(Ipv6LinksOf, UpAdaptersThatTakeMulticastWithTheirLinkLocalAddress) {
+    const TAdapterList answer({
+        {L"Ethernet",
+         IF_TYPE_ETHERNET_CSMACD,
+         IfOperStatusUp,
+         4,
+         {{"198.18.0.1", 24}, {"fd00:198:18::2", 64}, {"fe80::ff:fe00:602", 64}, {"fe80::2", 64}}},
+        {L"Loopback Pseudo-Interface 1",
+         IF_TYPE_SOFTWARE_LOOPBACK,
+         IfOperStatusUp,
+         1,
+         {{"::1", 128}}},
+        {L"Wi-Fi", IF_TYPE_IEEE80211, IfOperStatusDown, 7, {{"fe80::7", 64}}},
+        {L"Réseau 2", IF_TYPE_ETHERNET_CSMACD, IfOperStatusUp, 12, {{"fe80::c", 64}}, 0, true},
+        {L"No multicast",
+         IF_TYPE_ETHERNET_CSMACD,
+         IfOperStatusUp,
+         13,
+         {{"fe80::d", 64}},
+         IP_ADAPTER_NO_MULTICAST},
+        {L"Global only", IF_TYPE_ETHERNET_CSMACD, IfOperStatusUp, 14, {{"fd00::e", 64}}},
+    });
+    std::string text;
+    for (const TLocalIpv6Link& link : Ipv6LinksOf(answer.First())) {
+        text += link.Name + " " + link.LinkLocal.Text() + "%" +
+                std::to_string(link.LinkLocal.ScopeId());
+        for (const TAddressBlock& network : link.Networks) {
+            text += " " + network.Text();
+        }
+        text += "\n";
+    }
+    EXPECT_EQ(text,
+              "Ethernet fe80::ff:fe00:602%4 fd00:198:18::/64\n"
+              "Réseau 2 fe80::c%12\n");
 }
 
 // Whatever the machine has: no loopback address, and a broadcast that covers its address.

@@ -8,7 +8,9 @@
 //  3. the peak memory and the wall time of a sweep of a whole /16;
 //  4. a crawl of the crawl's test network (netlab.sh up <prefix> crawl): the time to its exit,
 //     and from its last answer to its exit, the requests it sent, the agents it listed and its
-//     peak memory, its hostile agents included.
+//     peak memory, its hostile agents included;
+//  5. the first and the last of 50 agents of both families printed after one datagram to
+//     ff02::1 out of their link, against the same after one to 255.255.255.255.
 // Needs root; exits 77 where the network cannot be built. Prints figures, asserts nothing.
 #include <fcntl.h>
 #include <spawn.h>
@@ -61,6 +63,7 @@ constexpr const char* kResponder = FERLUNE_SWARM_RESPONDER;
 constexpr const char* kScanner = FERLUNE_SCAN;
 constexpr const char* kTableAgent = FERLUNE_TABLE_AGENT;
 constexpr int kCrawlRuns = 5;
+constexpr int kDualAgents = 50;
 constexpr char kCrawlScope[] = "198.18.0.0/22";
 // The responder answers until it is stopped, also the broadcasts that a /16 sweep sends.
 constexpr char kResponderBroadcasts[] = "1000000";
@@ -393,8 +396,9 @@ struct Arrivals {
     std::vector<double> first, last, exit;
 };
 
-void measureArrivals(const std::vector<std::string>& agents, Arrivals& into) {
-    const Run run = runTimed({kScanner, "--format", "json"});
+void measureArrivals(const std::vector<std::string>& command,
+                     const std::vector<std::string>& agents, Arrivals& into) {
+    const Run run = runTimed(command);
     std::size_t seen = 0;
     for (const auto& [ms, line] : run.lines) {
         const bool ours = std::any_of(agents.begin(), agents.end(), [&](const std::string& a) {
@@ -431,7 +435,7 @@ void benchFiftyAgents(const TestNetwork& lab) {
             if (cold) {
                 flushNeighbours(lab);
             }
-            measureArrivals(agents, arrivals);
+            measureArrivals({kScanner, "--format", "json"}, agents, arrivals);
         }
         const Spread first = spread(arrivals.first), last = spread(arrivals.last),
                      exit = spread(arrivals.exit);
@@ -441,6 +445,56 @@ void benchFiftyAgents(const TestNetwork& lab) {
             cold ? "flushed" : "warm   ", first.median, first.low, first.high, last.median,
             last.low, last.high, exit.median, exit.low, exit.high);
     }
+}
+
+void printArrivals(const char* what, const Arrivals& arrivals) {
+    const Spread first = spread(arrivals.first), last = spread(arrivals.last),
+                 exit = spread(arrivals.exit);
+    std::printf(
+        "   %s: first %.1f ms median [%.1f to %.1f], last %.1f ms [%.1f to %.1f], exit %.0f ms"
+        " [%.0f to %.0f]\n",
+        what, first.median, first.low, first.high, last.median, last.low, last.high, exit.median,
+        exit.low, exit.high);
+}
+
+// 50 agents of both families on the manager's link of the dual-stack network: the first and the
+// last printed after one datagram to ff02::1 out of that link, and after one to
+// 255.255.255.255, in turns, each with the manager's neighbour table flushed.
+void benchAllNodes() {
+    std::unique_ptr<TestNetwork> lab;
+    try {
+        lab = std::make_unique<TestNetwork>(
+            labPrefixForThisProcess() + "d",
+            std::vector<std::string>{"dual", "agents", std::to_string(kDualAgents)});
+    } catch (const LabUnavailable& e) {
+        std::printf("== all-nodes multicast: skipped, %s\n", e.what());
+        return;
+    }
+    std::vector<std::string> ipv4, ipv6;
+    for (const LabHost& host : lab->hosts()) {
+        if (host.name.starts_with("b")) {
+            ipv4.push_back(host.address);
+            ipv6.push_back(host.linkLocal6 + "%eth0");
+        }
+    }
+    const auto command = [&lab](const char* target) {
+        return std::vector<std::string>{"ip",     "netns",    "exec", lab->netns("mgr"),
+                                        kScanner, "--format", "json", target};
+    };
+    std::printf(
+        "== %zu agents of both families on one link: ferlune-scan --format json to ff02::1%%eth0"
+        " and to 255.255.255.255, from the start to the first and to the last of them printed"
+        " (%d runs each, in turns, neighbour table flushed)\n",
+        ipv4.size(), kAgentRuns);
+    Arrivals multicast, broadcast;
+    for (int run = 0; run < kAgentRuns; ++run) {
+        TestNetwork::run({"ip", "-n", lab->netns("mgr"), "neigh", "flush", "all"});
+        measureArrivals(command("ff02::1%eth0"), ipv6, multicast);
+        TestNetwork::run({"ip", "-n", lab->netns("mgr"), "neigh", "flush", "all"});
+        measureArrivals(command("255.255.255.255"), ipv4, broadcast);
+    }
+    printArrivals("ff02::1%eth0   ", multicast);
+    printArrivals("255.255.255.255", broadcast);
 }
 
 // What a capture of SNMP on the crawl's manager saw: requests sent, and the last answer's arrival
@@ -548,5 +602,6 @@ int main() {
     // Without the swarm, which would answer the broadcast too.
     benchFiftyAgents(*lab);
     benchCrawl();
+    benchAllNodes();
     return 0;
 }

@@ -77,6 +77,15 @@ std::vector<std::unique_ptr<TProbe>> FirstProbes(const TScanPlan& plan, std::int
     return probes;
 }
 
+// Whether one device may answer the plan in both families, and be one record of both.
+bool AsksBothFamilies(const TScanPlan& plan) {
+    const auto ofFamily = [&plan](bool ipv4) {
+        return std::any_of(plan.Targets.begin(), plan.Targets.end(),
+                           [ipv4](const auto& target) { return target.Address.IsIpv4() == ipv4; });
+    };
+    return ofFamily(true) && ofFamily(false);
+}
+
 class TScanner : private TPumpEvents, private TProbeContext {
   public:
     TScanner(const TScanPlan& plan, TScanEvents& events, const TScanClock& clock,
@@ -88,9 +97,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
           FPump({plan.Rate, plan.Retries, milliseconds(plan.WaitMs), kShortestUnicastWait}, clock,
                 port, *this),
           FLookups(std::move(resolve)),
-          FHoldRecords(plan.Crawl ||
-                       std::any_of(plan.Targets.begin(), plan.Targets.end(),
-                                   [](const auto& target) { return !target.Address.IsIpv4(); })) {
+          FHoldRecords(plan.Crawl || AsksBothFamilies(plan)) {
         for (std::unique_ptr<TProbe>& probe : FirstProbes(plan, FNextID)) {
             Ask(std::move(probe));
         }
@@ -263,8 +270,8 @@ class TScanner : private TPumpEvents, private TProbeContext {
                 agent.Record.Enterprise = FEnterprises.Name(*enterprise);
             }
             agent.Stage = TStage::Reported;
-            // A crawl's records, and those of a scan that asks over IPv6, wait for its end: a
-            // device may yet turn out to be one known.
+            // A crawl's records, and those of a scan that asks in both families, wait for its
+            // end: a device may yet turn out to be one known.
             if (FHoldRecords) {
                 FDevices.push_back(agent.Record);
             } else {

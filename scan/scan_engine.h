@@ -90,7 +90,7 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 // agent for its details when the plan says so, and ends once every request is answered or its
 // wait is over (TRequestPump). A crawl goes on with the rounds that TCrawl gives, each ending the
 // same way, and reports one record per device once the last round is over; so does a scan that
-// asks an IPv6 address, where one device may answer in both families. A reply with no binding,
+// asks in both families, where one device may answer in each. A reply with no binding,
 // malformed, oversize or from an address that was not asked (other than to a broadcast) is ignored.
 // MAC addresses are looked up beside the loop, which goes on listening; the scan's end waits for
 // the lookups still running.

@@ -14,13 +14,24 @@ constexpr std::uint32_t kLoopbackNetwork = 0x7F000000;  // 127.0.0.0/8
 constexpr std::uint32_t kLoopbackMask = 0xFF000000;
 constexpr std::uint32_t kMulticastMask = 0xF0000000;
 constexpr std::uint32_t kMulticastNetwork = 0xE0000000;  // 224.0.0.0/4 and above: not hosts
+constexpr std::uint8_t kIpv6Multicast = 0xFF;            // ff00::/8
 // From a /31 on, a network has no network or broadcast address to leave out (RFC 3021).
 constexpr int kAllHostsPrefix = 31;
 
+// Whether the address names one host elsewhere: not the unspecified address, a loopback one or a
+// group.
 bool IsHostAddress(const THostAddress& address) {
-    const std::uint32_t value = address.Ipv4Value();
-    return address.IsIpv4() && value != 0 && (value & kLoopbackMask) != kLoopbackNetwork &&
-           (value & kMulticastMask) < kMulticastNetwork;
+    if (address.IsIpv4()) {
+        const std::uint32_t value = address.Ipv4Value();
+        return value != 0 && (value & kLoopbackMask) != kLoopbackNetwork &&
+               (value & kMulticastMask) < kMulticastNetwork;
+    }
+    const THostAddress::TOctets& octets = address.Ipv6Octets();
+    // :: and ::1: every octet zero but the last, which is 0 or 1.
+    const bool unspecifiedOrLoopback =
+        std::all_of(octets.begin(), octets.end() - 1, [](std::uint8_t o) { return o == 0; }) &&
+        octets.back() <= 1;
+    return !unspecifiedOrLoopback && octets[0] != kIpv6Multicast;
 }
 
 using TReadRow = std::function<void(const std::string& oid, const TMIBValue& value)>;
@@ -96,9 +107,8 @@ void WalkNeighbours(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kIpNetToPhysicalPhysAddress, kIpNetToMediaPhysAddress},
          [&agent](const std::string& oid, const TMIBValue&) {
              if (const auto neighbour = ArpNeighbour(oid)) {
-                 const THostAddress address = THostAddress::Ipv4(*neighbour);
-                 agent.Record().ArpNeighbours.insert(address);
-                 agent.Found.Addresses.emplace(address, agent.Way("arp of "));
+                 agent.Record().ArpNeighbours.insert(*neighbour);
+                 agent.Found.Addresses.emplace(*neighbour, agent.Way("arp of "));
              }
          });
 }
@@ -106,9 +116,8 @@ void WalkNeighbours(TCrawl::TAgentWalks& agent) {
 void WalkLldp(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kLldpRemManAddrIfSubtype}, [&agent](const std::string& oid, const TMIBValue&) {
         if (const auto address = LldpManagementAddress(oid)) {
-            const THostAddress management = THostAddress::Ipv4(address->Address);
-            agent.Neighbour(address->Key).Address = management;
-            agent.Found.Addresses.emplace(management, agent.Way("lldp of "));
+            agent.Neighbour(address->Key).Address = address->Address;
+            agent.Found.Addresses.emplace(address->Address, agent.Way("lldp of "));
         }
     });
     Walk(agent, {kLldpRemSysName}, [&agent](const std::string& oid, const TMIBValue& value) {
@@ -130,24 +139,20 @@ void WalkRoutes(TCrawl::TAgentWalks& agent) {
                  return;
              }
              if (route->NextHop) {
-                 agent.Found.Addresses.emplace(THostAddress::Ipv4(*route->NextHop),
-                                               agent.Way("route of "));
+                 agent.Found.Addresses.emplace(*route->NextHop, agent.Way("route of "));
              }
              if (route->Connected) {
-                 agent.Found.Networks.emplace(
-                     TAddressBlock::Of(THostAddress::Ipv4(route->Destination), route->PrefixLength),
-                     agent.Way("connected network of "));
+                 agent.Found.Networks.emplace(route->Destination,
+                                              agent.Way("connected network of "));
              }
          });
 }
 
 void WalkOwnAddresses(TCrawl::TAgentWalks& agent) {
     Walk(agent, {kIpAdEntAddr}, [&agent](const std::string& oid, const TMIBValue&) {
-        const auto own = OwnAddress(oid);
-        if (const THostAddress address = THostAddress::Ipv4(own.value_or(0));
-            own && IsHostAddress(address)) {
-            agent.Record().Addresses.insert(address);
-            agent.Found.Own.insert(address);
+        if (const auto own = OwnAddress(oid); own && IsHostAddress(*own)) {
+            agent.Record().Addresses.insert(*own);
+            agent.Found.Own.insert(*own);
         }
     });
 }
@@ -194,8 +199,9 @@ std::vector<TProbeTarget> TCrawl::NextRound() {
             add(address, way);
         }
         for (const auto& [network, way] : FFound.Networks) {
-            // Each host is checked against the scope as any address learnt is.
-            if (network.Prefix < FPlan.SweepPrefix) {
+            // Each host is checked against the scope as any address learnt is. An IPv6
+            // network, a /64 as a rule, is far beyond any sweep: its hosts come from tables.
+            if (!network.Network.IsIpv4() || network.Prefix < FPlan.SweepPrefix) {
                 continue;
             }
             const std::uint64_t ends = network.Prefix < kAllHostsPrefix ? 1 : 0;
@@ -220,7 +226,9 @@ bool TCrawl::InScope(const THostAddress& address) const {
                        [address](const TAddressBlock& block) { return block.Contains(address); });
 }
 
+// A link-local address that a table gives is one of the agent's link, not of ours, and has no
+// zone to be asked in: it is never asked, whatever the scope.
 bool TCrawl::ToAsk(const THostAddress& address) const {
-    return IsHostAddress(address) && InScope(address) && !FAsked.contains(address) &&
-           !FFound.Own.contains(address);
+    return IsHostAddress(address) && !address.IsLinkLocal() && InScope(address) &&
+           !FAsked.contains(address) && !FFound.Own.contains(address);
 }

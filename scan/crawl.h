@@ -15,7 +15,7 @@
 struct TCrawlPlan {
     std::vector<TAddressBlock> Scope;  // no request leaves it
     int Rounds = 4;                    // the scan's first round included
-    int SweepPrefix = 24;              // a connected network up to this size is swept
+    int SweepPrefix = 24;              // a connected IPv4 network up to this size is swept
     bool AskObjectId = true;           // false when the scan asks every detail already
     // The most addresses a round asks, whatever the tables say: as many as a /16 sweep.
     std::size_t MostAddresses = 65536;
@@ -30,10 +30,11 @@ struct TCrawlFindings {
 };
 
 // Learns from the tables of every agent that answered a community (its ARP and LLDP neighbours,
-// its routes, its own addresses) and gives the next round's targets: every address learnt inside
-// the scope that was not asked yet, and every host of the networks that a router is directly
-// connected to, when such a network lies inside the scope and is no larger than the plan allows.
-// A device's own addresses are not asked again: it is one device.
+// its routes, its own addresses; IPv4 and IPv6) and gives the next round's targets: every address
+// learnt inside the scope that was not asked yet, but a link-local one, and every host of the IPv4
+// networks that a router is directly connected to, when such a network lies inside the scope and
+// is no larger than the plan allows. A device's own addresses are not asked again: it is one
+// device.
 class TCrawl {
   public:
     explicit TCrawl(TCrawlPlan plan);

@@ -9,46 +9,97 @@
 namespace {
 
 using TArcs = std::vector<std::uint32_t>;
+using TFamily = THostAddress::TFamily;
 
+// How an index writes an address's family: InetAddressType in the IP tables, the IANA address
+// family in LLDP's, which number IPv4 and IPv6 alike. The zoned types (3 and 4) are not read:
+// their zone is an interface of the agent's, nothing a request could leave by.
+constexpr std::uint32_t kUnknownType = 0;
 constexpr std::uint32_t kIpv4Type = 1;
-constexpr std::uint32_t kIpv4Length = 4;
+constexpr std::uint32_t kIpv6Type = 2;
+constexpr std::size_t kIpv4Length = 4;
 constexpr std::uint32_t kLargestOctet = 255;
-constexpr std::uint32_t kLongestPrefix = 32;
+constexpr std::uint32_t kLongestIpv4Prefix = 32;
 // inetCidrRouteType, ipCidrRouteType and ipRouteType: a route to a network of the agent's own
 // (direct, in ipRouteType).
 constexpr int kLocalRoute = 3;
 
-// The four arcs from `at` as an address, when each is an octet.
-std::optional<std::uint32_t> Ipv4At(const TArcs& arcs, std::size_t at) {
-    if (arcs.size() < at + kIpv4Length) {
+std::size_t OctetCount(TFamily family) {
+    return static_cast<std::size_t>(AddressBits(family)) / 8;
+}
+
+// The arcs from `at` as an address of `family`, when there are enough and each is an octet.
+std::optional<THostAddress> AddressAt(const TArcs& arcs, std::size_t at, TFamily family) {
+    const std::size_t length = OctetCount(family);
+    if (arcs.size() < at + length) {
         return std::nullopt;
     }
-    std::uint32_t address = 0;
-    for (std::size_t i = at; i < at + kIpv4Length; ++i) {
-        if (arcs[i] > kLargestOctet) {
+    THostAddress::TOctets octets{};
+    std::uint32_t ipv4 = 0;  // the value, when the family is IPv4
+    for (std::size_t i = 0; i < length; ++i) {
+        if (arcs[at + i] > kLargestOctet) {
             return std::nullopt;
         }
-        address = (address << 8) | arcs[i];
+        octets[i] = static_cast<std::uint8_t>(arcs[at + i]);
+        ipv4 = (ipv4 << 8) | arcs[at + i];
     }
-    return address;
+    return family == TFamily::Ipv4 ? THostAddress::Ipv4(ipv4) : THostAddress::Ipv6(octets);
 }
 
-// An address written as its type, its length and its octets, ending exactly at the index's end.
-std::optional<std::uint32_t> TypedIpv4At(const TArcs& arcs, std::size_t at) {
-    if (arcs.size() != at + 2 + kIpv4Length || arcs[at] != kIpv4Type ||
-        arcs[at + 1] != kIpv4Length) {
+std::optional<THostAddress> Ipv4At(const TArcs& arcs, std::size_t at) {
+    return AddressAt(arcs, at, TFamily::Ipv4);
+}
+
+std::optional<TFamily> FamilyOfType(std::uint32_t type) {
+    switch (type) {
+        case kIpv4Type:
+            return TFamily::Ipv4;
+        case kIpv6Type:
+            return TFamily::Ipv6;
+        default:
+            return std::nullopt;
+    }
+}
+
+// An address written from `at` as its type, its length and its octets, and where it ends.
+struct TTypedAddress {
+    THostAddress Address;
+    std::size_t End = 0;
+};
+std::optional<TTypedAddress> TypedAddressAt(const TArcs& arcs, std::size_t at) {
+    if (arcs.size() < at + 2) {
         return std::nullopt;
     }
-    return Ipv4At(arcs, at + 2);
+    const std::optional<TFamily> family = FamilyOfType(arcs[at]);
+    if (!family || arcs[at + 1] != OctetCount(*family)) {
+        return std::nullopt;
+    }
+    const std::optional<THostAddress> address = AddressAt(arcs, at + 2, *family);
+    if (!address) {
+        return std::nullopt;
+    }
+    return TTypedAddress{*address, at + 2 + OctetCount(*family)};
 }
 
-// The length of a contiguous mask; none for another.
+// A typed address that ends the index exactly.
+std::optional<THostAddress> LastTypedAddressAt(const TArcs& arcs, std::size_t at) {
+    const std::optional<TTypedAddress> typed = TypedAddressAt(arcs, at);
+    return typed && typed->End == arcs.size() ? std::optional(typed->Address) : std::nullopt;
+}
+
+// The unknown type with no octets, ending the index: how a route may write that it has no next
+// hop.
+bool IsUnknownAddressAt(const TArcs& arcs, std::size_t at) {
+    return arcs.size() == at + 2 && arcs[at] == kUnknownType && arcs[at + 1] == 0;
+}
+
+// The length of a contiguous IPv4 mask; none for another.
 std::optional<int> PrefixLength(std::uint32_t mask) {
     int length = 0;
-    while (length < static_cast<int>(kLongestPrefix) && (mask & (0x80000000U >> length)) != 0) {
+    while (length < static_cast<int>(kLongestIpv4Prefix) && (mask & (0x80000000U >> length)) != 0) {
         ++length;
     }
-    const std::uint32_t contiguous = length == 0 ? 0 : ~0U << (kLongestPrefix - length);
+    const std::uint32_t contiguous = length == 0 ? 0 : ~0U << (kLongestIpv4Prefix - length);
     return mask == contiguous ? std::optional<int>(length) : std::nullopt;
 }
 
@@ -60,26 +111,29 @@ bool IsLocal(const TMIBValue& value) {
            type == kLocalRoute;
 }
 
-// A next hop of 0.0.0.0 is none.
-std::optional<std::uint32_t> NextHop(std::optional<std::uint32_t> address) {
-    return address && *address != 0 ? address : std::nullopt;
+// A next hop of 0.0.0.0 or :: is none: every octet is zero, whichever the family.
+std::optional<THostAddress> NextHop(const std::optional<THostAddress>& address) {
+    return address && address->Ipv6Octets() != THostAddress::TOctets{} ? address : std::nullopt;
 }
 
 std::optional<TRoute> InetCidrRoute(const TArcs& index, const TMIBValue& value) {
-    constexpr std::size_t kPrefixAt = 2 + kIpv4Length;
-    constexpr std::size_t kPolicyAt = kPrefixAt + 1;
-    if (index.size() <= kPolicyAt || index[0] != kIpv4Type || index[1] != kIpv4Length ||
-        index[kPrefixAt] > kLongestPrefix || index[kPolicyAt] > index.size()) {
+    const std::optional<TTypedAddress> destination = TypedAddressAt(index, 0);
+    if (!destination || index.size() <= destination->End + 1) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> destination = Ipv4At(index, 2);
-    const std::optional<std::uint32_t> nextHop =
-        TypedIpv4At(index, kPolicyAt + 1 + index[kPolicyAt]);
-    if (!destination || !nextHop) {
+    const std::uint32_t prefix = index[destination->End];
+    const std::size_t policyAt = destination->End + 1;
+    if (prefix > static_cast<std::uint32_t>(AddressBits(destination->Address.Family())) ||
+        index[policyAt] > index.size()) {
         return std::nullopt;
     }
-    return TRoute{*destination, static_cast<int>(index[kPrefixAt]), NextHop(nextHop),
-                  IsLocal(value)};
+    const std::size_t nextHopAt = policyAt + 1 + index[policyAt];
+    const std::optional<THostAddress> nextHop = LastTypedAddressAt(index, nextHopAt);
+    if (!nextHop && !IsUnknownAddressAt(index, nextHopAt)) {
+        return std::nullopt;
+    }
+    return TRoute{TAddressBlock::Of(destination->Address, static_cast<int>(prefix)),
+                  NextHop(nextHop), IsLocal(value)};
 }
 
 std::optional<TRoute> IpCidrRoute(const TArcs& index, const TMIBValue& value) {
@@ -88,21 +142,27 @@ std::optional<TRoute> IpCidrRoute(const TArcs& index, const TMIBValue& value) {
     if (index.size() != kNextHopAt + kIpv4Length) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> destination = Ipv4At(index, 0);
-    const std::optional<std::uint32_t> mask = Ipv4At(index, kMaskAt);
-    const std::optional<std::uint32_t> nextHop = Ipv4At(index, kNextHopAt);
-    const std::optional<int> prefix = mask ? PrefixLength(*mask) : std::nullopt;
+    const std::optional<THostAddress> destination = Ipv4At(index, 0);
+    const std::optional<THostAddress> mask = Ipv4At(index, kMaskAt);
+    const std::optional<THostAddress> nextHop = Ipv4At(index, kNextHopAt);
+    const std::optional<int> prefix = mask ? PrefixLength(mask->Ipv4Value()) : std::nullopt;
     if (!destination || !prefix || !nextHop) {
         return std::nullopt;
     }
-    return TRoute{*destination, *prefix, NextHop(nextHop), IsLocal(value)};
+    return TRoute{TAddressBlock::Of(*destination, *prefix), NextHop(nextHop), IsLocal(value)};
+}
+
+// An IpAddress value, which reads as dotted decimal.
+std::optional<THostAddress> Ipv4Value(const TMIBValue& value) {
+    const std::optional<std::uint32_t> address = ReadDottedQuad(value.Text);
+    return address ? std::optional(THostAddress::Ipv4(*address)) : std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> ArpNeighbour(const std::string& oid) {
+std::optional<THostAddress> ArpNeighbour(const std::string& oid) {
     if (const auto index = OidIndexUnder(oid, kIpNetToPhysicalPhysAddress)) {
-        return TypedIpv4At(*index, 1);  // after ifIndex
+        return LastTypedAddressAt(*index, 1);  // after ifIndex
     }
     if (const auto index = OidIndexUnder(oid, kIpNetToMediaPhysAddress);
         index && index->size() == 1 + kIpv4Length) {
@@ -117,7 +177,7 @@ std::optional<TLldpAddress> LldpManagementAddress(const std::string& oid) {
     if (!index || index->size() < kAddressAt) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> address = TypedIpv4At(*index, kAddressAt);
+    const std::optional<THostAddress> address = LastTypedAddressAt(*index, kAddressAt);
     if (!address) {
         return std::nullopt;
     }
@@ -150,13 +210,13 @@ std::optional<TRoute> TIpRouteRows::Row(const std::string& oid, const TMIBValue&
     if (!index || index->size() != 1 + kIpv4Length) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> destination = Ipv4At(*index, 1);
+    const std::optional<THostAddress> destination = Ipv4At(*index, 1);
     if (!destination) {
         return std::nullopt;
     }
     switch ((*index)[0]) {
         case kNextHopColumn:
-            FParts[*destination].NextHop = NextHop(ReadDottedQuad(value.Text));
+            FParts[*destination].NextHop = NextHop(Ipv4Value(value));
             break;
         case kTypeColumn:
             FParts[*destination].Connected = IsLocal(value);
@@ -170,8 +230,8 @@ std::optional<TRoute> TIpRouteRows::Row(const std::string& oid, const TMIBValue&
             }
             const TParts route = parts->second;
             FParts.erase(parts);
-            return TRoute{*destination, *prefix, *route.Connected ? std::nullopt : route.NextHop,
-                          *route.Connected};
+            return TRoute{TAddressBlock::Of(*destination, *prefix),
+                          *route.Connected ? std::nullopt : route.NextHop, *route.Connected};
         }
         default:
             break;
@@ -179,7 +239,7 @@ std::optional<TRoute> TIpRouteRows::Row(const std::string& oid, const TMIBValue&
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> OwnAddress(const std::string& oid) {
+std::optional<THostAddress> OwnAddress(const std::string& oid) {
     const auto index = OidIndexUnder(oid, kIpAdEntAddr);
     if (!index || index->size() != kIpv4Length) {
         return std::nullopt;

@@ -2,14 +2,17 @@
 
 // What the rows of an agent's tables say of the network around it, read from the identifiers and
 // values that a walk gives: the neighbours of its ARP table, its LLDP neighbours, its routes and
-// its own addresses. A row that does not read as it should (an address of the wrong length in an
-// index, another address family, an arc beyond an octet) says nothing.
+// its own addresses, IPv4 or IPv6 where the table holds both. A row that does not read as it
+// should (an address of the wrong length in an index, a family the table cannot hold or that is
+// not read, an arc beyond an octet) says nothing.
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "discovery/host_address.h"
+#include "scan/address_block.h"
 #include "snmp/snmp_info.h"
 
 // The columns walked, under which each row's index carries what is read.
@@ -21,9 +24,10 @@ inline constexpr char kInetCidrRouteType[] = "1.3.6.1.2.1.4.24.7.1.8";
 inline constexpr char kIpCidrRouteType[] = "1.3.6.1.2.1.4.24.4.1.6";
 inline constexpr char kIpAdEntAddr[] = "1.3.6.1.2.1.4.20.1.1";
 
-// The IPv4 address of a neighbour in the ARP table: a row of ipNetToPhysicalPhysAddress (index
-// ifIndex, type 1, length 4, address) or of ipNetToMediaPhysAddress (index ifIndex, address).
-std::optional<std::uint32_t> ArpNeighbour(const std::string& oid);
+// The address of a neighbour in the ARP table: a row of ipNetToPhysicalPhysAddress (index ifIndex,
+// then type 1, length 4 and an IPv4 address, or type 2, length 16 and an IPv6 one) or of
+// ipNetToMediaPhysAddress (index ifIndex, IPv4 address).
+std::optional<THostAddress> ArpNeighbour(const std::string& oid);
 
 // One LLDP neighbour as lldpRemTable and lldpRemManAddrTable index it: time mark, local port,
 // remote index.
@@ -37,25 +41,25 @@ struct TLldpKey {
 };
 struct TLldpAddress {
     TLldpKey Key;
-    std::uint32_t Address = 0;
+    THostAddress Address;
 };
-// A neighbour's IPv4 management address: a row of lldpRemManAddrIfSubtype, whose index ends with
-// the address's type (1), length (4) and octets.
+// A neighbour's management address: a row of lldpRemManAddrIfSubtype, whose index ends with the
+// address's family (1, IPv4, length 4; 2, IPv6, length 16) and octets.
 std::optional<TLldpAddress> LldpManagementAddress(const std::string& oid);
 // The neighbour a row of lldpRemSysName names.
 std::optional<TLldpKey> LldpNeighbourOfName(const std::string& oid);
 
-// One IPv4 route: its destination network and, when it goes through one, its next hop; a route
-// of type local (3) is a network the agent is directly connected to.
+// One route: its destination network and, when it goes through one, its next hop (0.0.0.0 and ::
+// are none); a route of type local (3) is a network the agent is directly connected to.
 struct TRoute {
-    std::uint32_t Destination = 0;
-    int PrefixLength = 0;
-    std::optional<std::uint32_t> NextHop;
+    TAddressBlock Destination;
+    std::optional<THostAddress> NextHop;
     bool Connected = false;
 };
-// A row of inetCidrRouteType (index: destination type 1, length 4, destination, prefix length,
-// policy as length and arcs, next hop type 1, length 4, next hop) or of ipCidrRouteType (index:
-// destination, mask, type of service, next hop), with its value.
+// A row of inetCidrRouteType (index: destination as type, length and octets, prefix length,
+// policy as length and arcs, next hop as type, length and octets, or type 0 and length 0 for
+// none; IPv4 and IPv6 each) or of ipCidrRouteType (index: IPv4 destination, mask, type of service,
+// next hop), with its value.
 std::optional<TRoute> RouteOfRow(const std::string& oid, const TMIBValue& value);
 
 // ipRouteTable, which older agents have instead: a route spreads over the columns of a row indexed
@@ -70,11 +74,11 @@ class TIpRouteRows {
 
   private:
     struct TParts {
-        std::optional<std::uint32_t> NextHop;
+        std::optional<THostAddress> NextHop;
         std::optional<bool> Connected;
     };
-    std::map<std::uint32_t, TParts> FParts;  // by destination, until the mask comes
+    std::map<THostAddress, TParts> FParts;  // by destination, until the mask comes
 };
 
-// One of the agent's own addresses: a row of ipAdEntAddr (index: the address).
-std::optional<std::uint32_t> OwnAddress(const std::string& oid);
+// One of the agent's own IPv4 addresses: a row of ipAdEntAddr (index: the address).
+std::optional<THostAddress> OwnAddress(const std::string& oid);

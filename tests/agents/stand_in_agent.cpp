@@ -57,14 +57,23 @@ void AddNext(const TStandInAgent& agent, const TMySNMPInfo& asked, const std::st
     }
 }
 
+// An address as a table's index writes it: type, length and octets.
+std::string TypedIndex(const THostAddress& address) {
+    std::string index = address.IsIpv4() ? "1.4" : "2.16";
+    for (std::size_t i = 0; i < address.OctetCount(); ++i) {
+        index += "." + std::to_string(address.Octets()[i]);
+    }
+    return index;
+}
+
 }  // namespace
 
 void AddObjectIdRow(TStandInObjects& objects, const std::string& objectId) {
     objects["1.3.6.1.2.1.1.2.0"] = {objectId, kObjectIdentifier, {}};
 }
 
-void AddArpRow(TStandInObjects& objects, std::uint32_t neighbour) {
-    objects[std::string(kIpNetToPhysicalPhysAddress) + ".2.1.4." + AddressText(neighbour)] = {
+void AddArpRow(TStandInObjects& objects, const THostAddress& neighbour) {
+    objects[std::string(kIpNetToPhysicalPhysAddress) + ".2." + TypedIndex(neighbour)] = {
         "\x02\x00\x00\x00\x00\x01", kOctets, {}};
 }
 
@@ -73,11 +82,12 @@ void AddOwnAddressRow(TStandInObjects& objects, std::uint32_t address) {
         AddressText(address), kIpAddress, {}};
 }
 
-void AddRouteRow(TStandInObjects& objects, std::uint32_t destination, int prefix,
-                 std::uint32_t nextHop) {
-    objects[std::string(kInetCidrRouteType) + ".1.4." + AddressText(destination) + "." +
-            std::to_string(prefix) + ".2.0.0.1.4." + AddressText(nextHop)] = {
-        nextHop == 0 ? "3" : "4", kInteger, {}};
+void AddRouteRow(TStandInObjects& objects, const THostAddress& destination, int prefix,
+                 const THostAddress& nextHop) {
+    const bool connected = nextHop.Ipv6Octets() == THostAddress::TOctets{};  // 0.0.0.0 or ::
+    objects[std::string(kInetCidrRouteType) + "." + TypedIndex(destination) + "." +
+            std::to_string(prefix) + ".2.0.0." + TypedIndex(nextHop)] = {
+        connected ? "3" : "4", kInteger, {}};
 }
 
 void AddIpRouteRows(TStandInObjects& objects, std::uint32_t destination, int prefix,
@@ -92,10 +102,10 @@ void AddIpRouteRows(TStandInObjects& objects, std::uint32_t destination, int pre
     objects[column(11)] = {AddressText(mask), kIpAddress, {}};
 }
 
-void AddLldpRows(TStandInObjects& objects, std::uint32_t port, std::uint32_t address,
+void AddLldpRows(TStandInObjects& objects, std::uint32_t port, const THostAddress& address,
                  const std::string& name) {
     const std::string key = "0." + std::to_string(port) + ".1";
-    objects[std::string(kLldpRemManAddrIfSubtype) + "." + key + ".1.4." + AddressText(address)] = {
+    objects[std::string(kLldpRemManAddrIfSubtype) + "." + key + "." + TypedIndex(address)] = {
         "2", kInteger, {}};
     objects[std::string(kLldpRemSysName) + "." + key] = {name, kOctets, {}};
 }

@@ -37,7 +37,10 @@ void ReadAsWalked(const std::string& oid, const TMIBValue& value) {
     LldpManagementAddress(oid);
     LldpNeighbourOfName(oid);
     if (const auto route = RouteOfRow(oid, value)) {
-        Require(route->PrefixLength >= 0 && route->PrefixLength <= 32);
+        const TAddressBlock& destination = route->Destination;
+        Require(destination.Prefix >= 0 &&
+                destination.Prefix <= AddressBits(destination.Network.Family()) &&
+                destination.Contains(destination.Network));
     }
     OwnAddress(oid);
 }

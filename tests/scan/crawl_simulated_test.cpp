@@ -35,6 +35,10 @@ std::string Dotted(std::uint32_t address) {
     return AddressText(address);
 }
 
+THostAddress Ip6(const char* text) {
+    return *THostAddress::Parse(text);
+}
+
 TObjects Router1() {
     TObjects objects;
     AddObjectIdRow(objects, "1.3.6.1.4.1.8072.3.2.10");
@@ -114,9 +118,9 @@ class TDevices : public TScanEvents {
 
     // "address: found_by", in ascending address order.
     std::vector<std::string> FoundBy() const {
-        std::map<std::uint32_t, std::string> found;
+        std::map<THostAddress, std::string> found;
         for (const TAgentRecord& record : Records) {
-            found[record.Address.Ipv4Value()] = record.Ip + ": " + record.FoundBy;
+            found[record.Address] = record.Ip + ": " + record.FoundBy;
         }
         std::vector<std::string> lines;
         for (const auto& [address, line] : found) {
@@ -125,11 +129,11 @@ class TDevices : public TScanEvents {
         return lines;
     }
 
-    const TAgentRecord& Of(std::uint32_t address) const {
-        return *std::find_if(Records.begin(), Records.end(), [address](const auto& record) {
-            return record.Address == THostAddress::Ipv4(address);
-        });
+    const TAgentRecord& Of(const THostAddress& address) const {
+        return *std::find_if(Records.begin(), Records.end(),
+                             [&address](const auto& record) { return record.Address == address; });
     }
+    const TAgentRecord& Of(std::uint32_t address) const { return Of(THostAddress::Ipv4(address)); }
 
     std::vector<TAgentRecord> Records;
 };
@@ -142,8 +146,8 @@ TDevices Crawl(TSimulatedNetwork& network, const TScanPlan& plan) {
     return devices;
 }
 
-std::set<std::uint32_t> Asked(const TSimulatedNetwork& network) {
-    std::set<std::uint32_t> asked;
+std::set<THostAddress> Asked(const TSimulatedNetwork& network) {
+    std::set<THostAddress> asked;
     for (const TSimulatedNetwork::TSent& sent : network.Sent()) {
         asked.insert(sent.Address);
     }
@@ -173,14 +177,15 @@ TEST(SimulatedCrawl, FindsEveryAgentOfEverySubnetFromOneRouterEachDeviceOnce) {
 
     // A device's other addresses, the loopback and whatever lies outside the scope are never
     // asked; the sweeps leave out the networks' own network and broadcast addresses.
-    const std::set<std::uint32_t> asked = Asked(network);
+    const std::set<THostAddress> asked = Asked(network);
     for (const std::uint32_t address :
          {kRouter1Inside, kRouter2Inside, kUpstream, Ip(203, 0, 113, 7), Ip(127, 0, 0, 1),
           Ip(198, 18, 1, 0), Ip(198, 18, 1, 255), Ip(198, 16, 0, 5)}) {
-        EXPECT_FALSE(asked.contains(address)) << Dotted(address);
+        EXPECT_FALSE(asked.contains(V4(address))) << Dotted(address);
     }
-    for (const std::uint32_t address : asked) {
-        EXPECT_EQ(address >> 17, Ip(198, 18, 0, 0) >> 17) << Dotted(address);
+    for (const THostAddress& address : asked) {
+        EXPECT_TRUE(address.IsIpv4()) << address.Text();
+        EXPECT_EQ(address.Ipv4Value() >> 17, Ip(198, 18, 0, 0) >> 17) << address.Text();
     }
 }
 
@@ -211,12 +216,60 @@ TEST(SimulatedCrawl, TheScopeAndTheDepthBoundWhatIsAsked) {
         TSimulatedNetwork network = TestNetwork();
         const TDevices devices = Crawl(network, CrawlPlan({{kRouter1, false}}, c.Rounds, c.Scope));
         EXPECT_EQ(devices.FoundBy(), c.FoundBy);
-        for (const std::uint32_t address : Asked(network)) {
-            EXPECT_TRUE(std::any_of(c.Scope.begin(), c.Scope.end(), [address](const auto& block) {
-                return block.Contains(V4(address));
-            })) << Dotted(address);
+        for (const THostAddress& address : Asked(network)) {
+            EXPECT_TRUE(std::any_of(c.Scope.begin(), c.Scope.end(), [&address](const auto& block) {
+                return block.Contains(address);
+            })) << address.Text();
         }
     }
+}
+
+// A router known by its IPv6 address, whose tables name hosts in IPv6 only: global addresses and
+// link-local ones of the same hosts, a group, the loopback, the unspecified address, one outside
+// the scope. Only the global ones inside the scope are asked, and its own /64 is not swept; the
+// link-local ones are still what its record says.
+TEST(SimulatedCrawl, OverIpv6OnlyGlobalAddressesInsideTheScopeAreAsked) {
+    const THostAddress router = Ip6("fd00:198:18::1");
+    TObjects objects;
+    AddArpRow(objects, Ip6("fd00:198:18::11"));
+    AddArpRow(objects, Ip6("fe80::11"));
+    AddArpRow(objects, Ip6("ff02::16"));  // a group, as neighbour caches list them
+    AddArpRow(objects, Ip6("::1"));       // as the loopback interface lists it
+    AddArpRow(objects, Ip6("fd00:198:19::7"));
+    AddLldpRows(objects, 3, Ip6("fd00:198:18:1::2"), "r2");
+    AddLldpRows(objects, 4, Ip6("fe80::2"), "r3");
+    AddLldpRows(objects, 5, Ip6("::"), "r4");
+    AddRouteRow(objects, Ip6("::"), 0, Ip6("fe80::1"));
+    AddRouteRow(objects, Ip6("fd00:198:18::"), 64, Ip6("::"));
+    AddRouteRow(objects, Ip6("fd00:198:18:2::"), 64, Ip6("fd00:198:18:1::3"));
+    TSimulatedNetwork network;
+    network.AddAgent(router, {.Description = "router", .Objects = objects});
+    for (const char* address : {"fd00:198:18::11", "fe80::11", "fd00:198:18:1::2", "fe80::2",
+                                "fe80::1", "fd00:198:18:1::3", "fd00:198:18::5"}) {
+        network.AddAgent(Ip6(address), {.Description = address});
+    }
+    // Link-local addresses, groups and the loopback lie inside the scope: they are left out for
+    // what they are.
+    TScanPlan plan = CrawlPlan(
+        {}, 4,
+        {{Ip6("fd00:198:18::"), 48}, {Ip6("fe80::"), 10}, {Ip6("ff00::"), 8}, {Ip6("::"), 127}});
+    plan.Targets.push_back({router, TDelivery::Unicast, 0, std::nullopt});
+
+    const TDevices devices = Crawl(network, plan);
+    EXPECT_EQ(devices.FoundBy(), (std::vector<std::string>{
+                                     "fd00:198:18::1: target",
+                                     "fd00:198:18::11: arp of fd00:198:18::1",
+                                     "fd00:198:18:1::2: lldp of fd00:198:18::1",
+                                     "fd00:198:18:1::3: route of fd00:198:18::1",
+                                 }));
+    EXPECT_EQ(Asked(network),
+              (std::set<THostAddress>{router, Ip6("fd00:198:18::11"), Ip6("fd00:198:18:1::2"),
+                                      Ip6("fd00:198:18:1::3")}));
+    const TAgentRecord& record = devices.Of(router);
+    EXPECT_TRUE(record.ArpNeighbours.contains(Ip6("fe80::11")));
+    EXPECT_EQ(record.Neighbours, (std::vector<TLldpNeighbour>{{Ip6("fd00:198:18:1::2"), "r2", 3},
+                                                              {Ip6("fe80::2"), "r3", 4},
+                                                              {Ip6("::"), "r4", 5}}));
 }
 
 // Both of a router's addresses answer in the first round: one record lists them.
@@ -243,9 +296,9 @@ TEST(SimulatedCrawl, AHugeTableIsReadToItsLimitAndARoundIsBounded) {
     const TDevices devices = Crawl(network, plan);
     ASSERT_EQ(devices.Records.size(), 1u);
     EXPECT_EQ(devices.Records[0].ArpNeighbours.size(), 10000u);
-    const std::set<std::uint32_t> asked = Asked(network);
+    const std::set<THostAddress> asked = Asked(network);
     EXPECT_EQ(asked.size(), 1u + 300u);
-    EXPECT_EQ(*asked.rbegin(), Ip(198, 19, 1, 43));  // the 300th neighbour, and no sweep
+    EXPECT_EQ(*asked.rbegin(), V4(Ip(198, 19, 1, 43)));  // the 300th neighbour, and no sweep
 }
 
 // An agent that answers every walk with the identifier it was asked is asked once per table.

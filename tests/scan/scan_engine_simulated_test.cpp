@@ -104,7 +104,7 @@ TEST(SimulatedScan, SilentTargetsAreAskedAgainAfterTheLearntWaits) {
 
     std::vector<milliseconds> asked;
     for (const TSimulatedNetwork::TSent& sent : network.Sent()) {
-        if (sent.Address == kSilent) {
+        if (sent.Address == THostAddress::Ipv4(kSilent)) {
             asked.push_back(sent.At);
         }
     }
@@ -165,8 +165,9 @@ TEST(SimulatedScan, OnlyAnswersToRequestsSentCount) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TSimulatedNetwork network;
-        network.Inject(c.From, c.Octets, milliseconds(5));
-        network.Inject(c.From, c.Octets, milliseconds(6));  // the same again counts once
+        const THostAddress from = THostAddress::Ipv4(c.From);
+        network.Inject(from, c.Octets, milliseconds(5));
+        network.Inject(from, c.Octets, milliseconds(6));  // the same again counts once
         const std::vector<std::string> listed =
             Scan(network, Plan({{THostAddress::Ipv4(kAsked), TDelivery::Unicast}}));
         EXPECT_EQ(listed, c.Listed ? std::vector<std::string>{Listed(kAsked, "asked")}

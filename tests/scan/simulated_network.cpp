@@ -6,30 +6,30 @@ namespace {
 
 constexpr std::uint32_t kHostPart = 0xFF;
 
-bool IsBroadcast(std::uint32_t address) {
-    return address == kLimitedBroadcast || (address & kHostPart) == kHostPart;
+bool IsBroadcast(const THostAddress& address) {
+    const std::uint32_t value = address.Ipv4Value();
+    return address.IsIpv4() && (value == kLimitedBroadcast || (value & kHostPart) == kHostPart);
 }
 
 }  // namespace
 
-void TSimulatedNetwork::Inject(std::uint32_t from, std::string octets,
+void TSimulatedNetwork::Inject(const THostAddress& from, std::string octets,
                                std::chrono::milliseconds after) {
-    FInFlight.emplace(FNow + after, TDatagram{THostAddress::Ipv4(from), std::move(octets)});
+    FInFlight.emplace(FNow + after, TDatagram{from, std::move(octets)});
 }
 
 void TSimulatedNetwork::Send(std::size_t, const THostAddress& to, const std::string& octets) {
-    const std::uint32_t address = to.Ipv4Value();
-    FSent.push_back({Elapsed(), address});
-    if (IsBroadcast(address)) {
+    FSent.push_back({Elapsed(), to});
+    if (IsBroadcast(to)) {
         for (const auto& [agentAddress, agent] : FAgents) {
             Answer(agentAddress, agent, octets);
         }
-    } else if (const auto agent = FAgents.find(address); agent != FAgents.end()) {
-        Answer(address, agent->second, octets);
+    } else if (const auto agent = FAgents.find(to); agent != FAgents.end()) {
+        Answer(to, agent->second, octets);
     }
 }
 
-void TSimulatedNetwork::Answer(std::uint32_t address, const TAgent& agent,
+void TSimulatedNetwork::Answer(const THostAddress& address, const TAgent& agent,
                                const std::string& request) {
     if (std::optional<std::string> answer = StandInAnswer(agent, request)) {
         Inject(address, std::move(*answer), agent.Delay);

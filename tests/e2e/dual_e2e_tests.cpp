@@ -176,6 +176,30 @@ TEST(DualMacs, ofIpv6AgentsWithAColdNeighbourTable) {
     EXPECT_EQ(records.at(zoned(l1)).at("mac"), shownMac(l1.mac));
 }
 
+// From the router's agent alone, over IPv6: its neighbour table and LLDP lead to the routed
+// agents; the link-local neighbours it lists are not asked, having no zone of the manager's.
+TEST(DualCrawl, overIpv6FindsTheRoutedAgentsFromTheRoutersTables) {
+    const LabHost& router = lab->host("rt");
+    const ScanRun run = scan({"-6", "--crawl", "--format", "json", router.address6});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::map<std::string, json> records = recordsByAddress(run.out);
+    std::map<std::string, std::string> foundBy;
+    for (const auto& [ip, record] : records) {
+        foundBy[ip] = record.at("found_by").get<std::string>();
+    }
+    const std::string of = " of " + router.address6;
+    const auto learnt = [&](const std::string& way) {
+        return way == "arp" + of || way == "lldp" + of;
+    };
+    ASSERT_EQ(foundBy.size(), 3U) << run.out;
+    EXPECT_EQ(foundBy[router.address6], "target");
+    EXPECT_TRUE(learnt(foundBy[lab->host("r1").address6])) << run.out;
+    EXPECT_TRUE(learnt(foundBy[lab->host("r2").address6])) << run.out;
+    const json& routerRecord = records.at(router.address6);
+    ASSERT_TRUE(routerRecord.contains("neighbours")) << routerRecord;
+    EXPECT_EQ(routerRecord.at("neighbours").front().at("address"), lab->host("r1").address6);
+}
+
 TEST(DualBadInput, exitsTwoWithOneLine_andSendsNothing) {
     if (!WireCapture::available()) {
         GTEST_SKIP() << "tcpdump is not installed (Debian package tcpdump)";

@@ -161,7 +161,7 @@ Octets reply(const Request& request, std::string_view description) {
     const Octets binding = item(kSequence, concat({item(kObjectId, request.name), value}));
     const Octets pdu =
         item(kGetResponsePdu, concat({item(kInteger, request.requestId), item(kInteger, {0}),
-                                   item(kInteger, {0}), item(kSequence, binding)}));
+                                      item(kInteger, {0}), item(kSequence, binding)}));
     return item(kSequence, concat({item(kInteger, request.version),
                                    item(kOctetString, request.community), pdu}));
 }

@@ -7,29 +7,13 @@
 
 #include "scan/probe.h"
 #include "scan/request_pump.h"
+#include "tests/scan/pump_stand_ins.h"
 
 namespace {
 
 constexpr std::uint32_t kFirst = 0xC6120001;  // 198.18.0.1
 constexpr std::uint32_t kCount = 65534;       // a /16 without its network and broadcast addresses
 constexpr char kCommunity[] = "merlak";
-
-// Time that moves when told and a network that takes every request: the pump's own costs only.
-class TSetClock : public TScanClock {
-  public:
-    TTime Now() const override { return At; }
-    TTime At;
-};
-class TSinkPort : public TDatagramPort {
-  public:
-    void Send(std::size_t, const THostAddress&, const std::string&) override {}
-    std::vector<TDatagram> Receive(std::chrono::milliseconds) override { return {}; }
-};
-class TNoEvents : public TPumpEvents {
-  public:
-    void RequestFailed(std::size_t, int) override {}
-    void WaitOver(std::size_t) override {}
-};
 
 // Every address of the block asked once, as a sweep has it once all its requests went.
 TRequestPump& SweptBlock() {

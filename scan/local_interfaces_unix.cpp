@@ -17,6 +17,15 @@ struct TAddressListFree {
     void operator()(ifaddrs* list) const { ::freeifaddrs(list); }
 };
 
+// Every address of every interface, as the system lists them.
+std::unique_ptr<ifaddrs, TAddressListFree> AddressList() {
+    ifaddrs* first = nullptr;
+    if (::getifaddrs(&first) != 0) {
+        RaiseLastOSError(errno);
+    }
+    return std::unique_ptr<ifaddrs, TAddressListFree>(first);
+}
+
 std::uint32_t HostOrder(const sockaddr* address) {
     return ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
 }
@@ -66,13 +75,9 @@ THostAddress Ipv6Of(const sockaddr* address) {
 }  // namespace
 
 std::vector<TLocalInterface> LocalBroadcastInterfaces() {
-    ifaddrs* first = nullptr;
-    if (::getifaddrs(&first) != 0) {
-        RaiseLastOSError(errno);
-    }
-    const std::unique_ptr<ifaddrs, TAddressListFree> list(first);
+    const std::unique_ptr<ifaddrs, TAddressListFree> list = AddressList();
     std::vector<TLocalInterface> interfaces;
-    for (const ifaddrs* entry = first; entry != nullptr; entry = entry->ifa_next) {
+    for (const ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
         if (!IsBroadcastIPv4(*entry)) {
             continue;
         }
@@ -84,13 +89,9 @@ std::vector<TLocalInterface> LocalBroadcastInterfaces() {
 }
 
 std::vector<TLocalIpv6Link> LocalIpv6Links() {
-    ifaddrs* first = nullptr;
-    if (::getifaddrs(&first) != 0) {
-        RaiseLastOSError(errno);
-    }
-    const std::unique_ptr<ifaddrs, TAddressListFree> list(first);
+    const std::unique_ptr<ifaddrs, TAddressListFree> list = AddressList();
     std::vector<TLocalIpv6Link> links;
-    for (const ifaddrs* entry = first; entry != nullptr; entry = entry->ifa_next) {
+    for (const ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
         if (!IsMulticastIPv6(*entry)) {
             continue;
         }

@@ -27,7 +27,6 @@ const char* const kFaultSender = FERLUNE_FAULT_SENDER;
 const std::vector<std::string> kEnglish{"LANG=en_US.UTF-8"};
 constexpr auto kCaptureTimeout = 5s;
 constexpr int kAgentPort = 161;
-constexpr int kUsageErrorExit = 2;
 constexpr int kBarragePort = 40161;
 
 TestNetwork* lab = nullptr;
@@ -221,10 +220,7 @@ TEST(DualBadInput, exitsTwoWithOneLine_andSendsNothing) {
     for (const std::vector<std::string>& args : commandLines) {
         SCOPED_TRACE(joined(args));
         const ScanRun run = scan(args);
-        EXPECT_EQ(run.status, kUsageErrorExit);
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with("ferlune-scan: ")) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        expectRefused(run);
     }
     const LabHost& marker = lab->host("d1");
     scan({"--retries", "0", "--wait", "0", marker.address});

@@ -120,6 +120,15 @@ void PinnedEphemeralPort::set(const std::string& range) const {
     }
 }
 
+void expectRefused(const ScanRun& run) {
+    constexpr int kUsageErrorExit = 2;
+    EXPECT_EQ(run.status, kUsageErrorExit);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("ferlune-scan: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.ends_with('\n')) << run.err;
+}
+
 std::map<std::string, json> recordsByAddress(const std::string& out) {
     std::map<std::string, json> records;
     std::istringstream lines(out);

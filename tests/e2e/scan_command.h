@@ -42,6 +42,10 @@ class PinnedEphemeralPort {
     std::string previous_;
 };
 
+// A command line refused before anything is sent: status 2, nothing on standard output, and one
+// line on standard error that the program's name begins.
+void expectRefused(const ScanRun& run);
+
 // The JSON Lines output by address. Each line must parse, hold known fields only and name an
 // address of its own; a line that does not is a test failure.
 std::map<std::string, nlohmann::json> recordsByAddress(const std::string& out);

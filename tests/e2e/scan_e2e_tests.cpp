@@ -555,16 +555,11 @@ TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
     for (const std::vector<std::string>& args : kBadCommandLines) {
         SCOPED_TRACE(joined(args));
         const ScanRun run = scan(args);
-        EXPECT_EQ(run.status, kUsageErrorExit);
-        EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with("ferlune-scan: ")) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_TRUE(run.err.ends_with('\n')) << run.err;
+        expectRefused(run);
         EXPECT_EQ(run.err.find_first_of("\x1B\x07\x9D"), std::string::npos) << run.err;
     }
     const LabHost& marker = lab->host("a1");
     scan({"--retries", "0", "--wait", "0", marker.address});
-
     const std::vector<Frame> frames = capture.frames(kCaptureTimeout);
     ASSERT_EQ(frames.size(), 1U);
     const UdpDestination destination = udpDestination(frames.front());

@@ -19,9 +19,9 @@ struct LabHost {
     enum class Reach { None, Lan, Routed, SecondLan, V3Only };
 
     Role role = Role::Agent;
-    std::string name;       // "a1"
-    std::string netns;      // "<prefix>-a1"
-    std::string address;    // dotted decimal; empty for a host without IPv4
+    std::string name;     // "a1"
+    std::string netns;    // "<prefix>-a1"
+    std::string address;  // dotted decimal; empty for a host without IPv4
     // Only in the dual-stack network (netlab.sh up ... dual): the host's IPv6 address
     // ("fd00:198:18::11") and its link-local address ("fe80::ff:fe00:611"), both as the kernel
     // writes them; empty for a host without IPv6.

@@ -8,24 +8,9 @@
 #include <vector>
 
 #include "scan/probe.h"
+#include "tests/scan/pump_stand_ins.h"
 
 namespace {
-
-class TSetClock : public TScanClock {
-  public:
-    TTime Now() const override { return At; }
-    TTime At;
-};
-class TSinkPort : public TDatagramPort {
-  public:
-    void Send(std::size_t, const THostAddress&, const std::string&) override {}
-    std::vector<TDatagram> Receive(std::chrono::milliseconds) override { return {}; }
-};
-class TNoEvents : public TPumpEvents {
-  public:
-    void RequestFailed(std::size_t, int) override {}
-    void WaitOver(std::size_t) override {}
-};
 
 THostAddress Ipv6(const char* text, std::uint32_t scope = 0) {
     return THostAddress::Ipv6(THostAddress::Parse(text)->Ipv6Octets(), scope);

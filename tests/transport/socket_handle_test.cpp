@@ -38,6 +38,13 @@ class SocketHandleTest : public ::testing::Test {
         binding.Bind();
     }
 
+    void BindIPv6(TIdSocketHandle& binding, const std::string& ip) {
+        binding.SetIPVersion(Id_IPv6);
+        binding.SetIP(ip);
+        binding.AllocateSocket();
+        binding.Bind();
+    }
+
     TStackUsage FUsage;
 };
 
@@ -60,18 +67,13 @@ TEST_F(SocketHandleTest, IPv6BindingWritesItsAddressUnshortened) {
         GTEST_SKIP() << "no IPv6 on this machine";
     }
     TIdSocketHandle any;
-    any.SetIPVersion(Id_IPv6);
-    any.AllocateSocket();
-    any.Bind();
+    BindIPv6(any, "");
     EXPECT_EQ(any.IP(), "0:0:0:0:0:0:0:0");
     EXPECT_EQ(any.IPVersion(), Id_IPv6);
     EXPECT_NE(any.Port(), 0);
 
     TIdSocketHandle loopback;
-    loopback.SetIPVersion(Id_IPv6);
-    loopback.SetIP("::1");
-    loopback.AllocateSocket();
-    loopback.Bind();
+    BindIPv6(loopback, "::1");
     EXPECT_EQ(loopback.IP(), "0:0:0:0:0:0:0:1");
 
     // A datagram over ::1 names its sender in the long form.
@@ -92,14 +94,9 @@ TEST_F(SocketHandleTest, AnIPv6DestinationMayNameItsInterfaceByNumber) {
         GTEST_SKIP() << "no IPv6 on this machine";
     }
     TIdSocketHandle any;
-    any.SetIPVersion(Id_IPv6);
-    any.AllocateSocket();
-    any.Bind();
+    BindIPv6(any, "");
     TIdSocketHandle loopback;
-    loopback.SetIPVersion(Id_IPv6);
-    loopback.SetIP("::1%1");
-    loopback.AllocateSocket();
-    loopback.Bind();
+    BindIPv6(loopback, "::1%1");
 
     // A zone means something on a link-local address only; on ::1 the system passes over it.
     any.SendTo("::1%1", loopback.Port(), {0x2A}, Id_IPv6);

@@ -288,6 +288,31 @@ TEST(ExpandTargets, NamesResolveThroughTheSystemAndUnknownOnesAreRefused) {
               "resolution)");
 }
 
+// A name stands for its addresses of both families, IPv4 first, unless -4 or -6 keeps to one.
+TEST(ExpandTargets, ANameStandsForItsAddressesOfTheFamiliesKept) {
+    const auto result = RunInNetworkNamespace([] {
+        if (!OverlayFile("/etc/hosts",
+                         "198.18.7.9 dual.test\n"
+                         "fd00:198:18::9 dual.test\n"
+                         "fd00:198:18::10 six.test\n")) {
+            return std::string("hosts file could not be replaced");
+        }
+        return WithResolver(kRcodeNameError, [] {
+            return Outcome({"dual.test"}, false) + " | " +
+                   Outcome({"dual.test"}, false, TIpFamilies::Ipv4Only) + " | " +
+                   Outcome({"dual.test"}, false, TIpFamilies::Ipv6Only) + " | " +
+                   Outcome({"six.test"}, false) + " | " +
+                   Outcome({"six.test"}, false, TIpFamilies::Ipv4Only);
+        });
+    });
+    if (!result) {
+        GTEST_SKIP() << "network namespaces need root";
+    }
+    EXPECT_EQ(*result,
+              "198.18.7.9 fd00:198:18::9 | 198.18.7.9 | fd00:198:18::9 | fd00:198:18::10"
+              " | cannot resolve host name \"six.test\" (Name or service not known)");
+}
+
 // A name with several addresses stands for each of them; one that stands for an address no agent
 // can answer from is refused, like that address.
 TEST(ExpandTargets, ANameStandsForEveryAddressItHas) {

@@ -8,7 +8,8 @@
 #include "discovery/ui_language.h"
 #include "discovery/utf8.h"
 #include "scan/command_line.h"
-#include "scan/dot_output.h"
+#include "scan/inventory_output.h"
+#include "scan/listing.h"
 #include "scan/local_interfaces.h"
 #include "scan/record_output.h"
 #include "scan/scan_engine.h"
@@ -17,6 +18,7 @@
 #include "scan/scan_texts.h"
 #include "scan/socket_error_text.h"
 #include "scan/standard_streams.h"
+#include "scan/state_file.h"
 #include "scan/target_list.h"
 #include "scan/terminal_text.h"
 #include "scan/termination_signals.h"
@@ -54,13 +56,15 @@ bool Flushed(bool french) {
 }
 
 // Prints the agents as the chosen format wants them: JSON Lines as soon as each is known, the
-// table and CSV sorted by address at the end, also when a termination signal stopped the scan.
+// other formats sorted by address at the end, also when a termination signal stopped the scan;
+// with --output into that file instead. With a state file, what changed since the run before.
 // Errors and progress go to standard error; the progress line goes before anything else is
 // written, and at every exit.
 class TScanPrinter : public TScanEvents {
   public:
-    TScanPrinter(const TScanOptions& options, bool french)
+    TScanPrinter(const TScanOptions& options, const TStateFile* state, bool french)
         : FOptions(options),
+          FState(state),
           FFilter(Utf8ToUtf16(options.Filter)),
           FFrench(french),
           FProgress(StandardErrorIsTerminal()) {}
@@ -74,7 +78,8 @@ class TScanPrinter : public TScanEvents {
             return;
         }
         ++FListed;
-        if (FOptions.Format == TOutputFormat::Json) {
+        if (FOptions.Format == TOutputFormat::Json && FState == nullptr &&
+            FOptions.OutputPath.empty()) {
             ClearProgress();
             std::cout << JsonLine(agent) << std::endl;
         } else {
@@ -124,12 +129,12 @@ class TScanPrinter : public TScanEvents {
         ClearProgress();
         const std::vector<TAgentRecord> sorted = SortedByAddress(FAgents);
         // A reader that went away would not get them either.
-        if (std::cout && FOptions.Format == TOutputFormat::Table && !sorted.empty()) {
-            std::cout << TableText(sorted, FFrench);
-        } else if (std::cout && FOptions.Format == TOutputFormat::Csv) {
-            std::cout << CsvText(sorted, FFrench);
-        } else if (std::cout && FOptions.Format == TOutputFormat::Dot) {
-            std::cout << DotText(sorted);
+        try {
+            if (std::cout) {
+                Publish(sorted);
+            }
+        } catch (const EFileError& e) {
+            Fail(e.Message());
         }
         if (!Flushed(FFrench)) {
             return kErrorExit;
@@ -144,6 +149,50 @@ class TScanPrinter : public TScanEvents {
     }
 
   private:
+    void Publish(const std::vector<TAgentRecord>& sorted) {
+        // A round cut short says nothing of the agents it did not reach: the state stays.
+        if (FState == nullptr || TerminationSignal() != 0) {
+            Write(FOptions.Format == TOutputFormat::Json && FOptions.OutputPath.empty()
+                      ? std::string()  // printed as they came
+                      : ListingText(sorted, FOptions.Format, FFrench));
+            return;
+        }
+        TInventory inventory = FState->Previous().value_or(TInventory());
+        const std::vector<TInventoryEvent> events = inventory.Update(sorted, FOptions.GoneAfter);
+        if (FState->Previous()) {
+            PrintEvents(events);
+            if (!FOptions.OutputPath.empty()) {
+                Write(ListingText(sorted, FOptions.Format, FFrench));
+            }
+        } else {
+            Write(ListingText(sorted, FOptions.Format, FFrench));
+        }
+        // The changes reached their reader before the state forgets them.
+        if (Flushed(FFrench)) {
+            FState->Write(inventory);
+        }
+    }
+
+    // The listing into --output, else to standard output.
+    void Write(const std::string& listing) {
+        if (FOptions.OutputPath.empty()) {
+            std::cout << listing;
+        } else {
+            WriteOutputFile(FOptions.OutputPath, listing, FFrench);
+        }
+    }
+
+    void PrintEvents(const std::vector<TInventoryEvent>& events) {
+        if (FOptions.Format != TOutputFormat::Json) {
+            std::cout << EventsTable(events);
+            return;
+        }
+        const std::string time = UtcTime(std::chrono::system_clock::now());
+        for (const TInventoryEvent& event : events) {
+            std::cout << EventLine(event, time) << '\n';
+        }
+    }
+
     void ClearProgress() {
         if (FProgressShown) {
             std::cerr << ProgressLineClearing() << std::flush;
@@ -152,6 +201,7 @@ class TScanPrinter : public TScanEvents {
     }
 
     const TScanOptions& FOptions;
+    const TStateFile* FState;
     std::u16string FFilter;
     bool FFrench;
     bool FProgress;
@@ -179,8 +229,12 @@ int Scan(const TScanOptions& options, bool french) {
         PrintDryRun(plan);
         return Flushed(french) ? kAgentsListedExit : kErrorExit;
     }
+    std::optional<TStateFile> state;
+    if (!options.StatePath.empty()) {
+        state.emplace(options.StatePath, french);
+    }
     CatchTerminationSignals();
-    TScanPrinter printer(options, french);
+    TScanPrinter printer(options, state ? &*state : nullptr, french);
     try {
         RunScan(plan, printer);
     } catch (const EIdSocketError& e) {

@@ -138,8 +138,12 @@ std::string JsonLine(const TAgentRecord& agent) {
     if (agent.RttMs) {
         line["rtt_ms"] = std::round(*agent.RttMs * 1000.0) / 1000.0;
     }
+    return JsonText(line);
+}
+
+std::string JsonText(const nlohmann::ordered_json& object) {
     return WithoutRawControls(
-        line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
@@ -162,6 +166,13 @@ std::string TableText(const std::vector<TAgentRecord>& agents, bool french) {
     for (const TAgentRecord& agent : agents) {
         lines.push_back(line(agent.Ip, agent.Mac, TerminalText(agent.Vendor),
                              TerminalText(agent.Enterprise), TerminalText(DescriptionUtf8(agent))));
+    }
+    return AlignedText(lines);
+}
+
+std::string AlignedText(const std::vector<std::vector<std::string>>& lines) {
+    if (lines.empty()) {
+        return {};
     }
     // Every column but the last is padded to its widest text.
     std::vector<std::size_t> widths(lines.front().size() - 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,18 @@
 // to print.
 std::string JsonLine(const TAgentRecord& agent);
 
+// `object` on one line, every control escaped as JsonLine escapes them.
+std::string JsonText(const nlohmann::ordered_json& object);
+
 // Aligned UTF-8 text with a header line of the window's column captions (plus the vendor), one
 // agent a line in the order given; line breaks and other controls in a vendor or a description
 // show as spaces (see TerminalText), so that each agent keeps one line and the terminal obeys
 // none of them.
 std::string TableText(const std::vector<TAgentRecord>& agents, bool french);
+
+// Lines of columns as TableText aligns them: every column but the last padded to its widest
+// text, two spaces between columns, no space at a line's end.
+std::string AlignedText(const std::vector<std::vector<std::string>>& lines);
 
 // The window's export of the same rows, byte for byte: its header in the chosen language, then
 // address, MAC and description in the code page, after the code page's byte-order mark if it has

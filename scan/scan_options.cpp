@@ -34,8 +34,9 @@ struct TNumberOption {
     int TScanOptions::*Field;
 };
 
-constexpr std::array<TNumberOption, 4> kNumberOptions = {{
+constexpr std::array<TNumberOption, 5> kNumberOptions = {{
     {"--retries", 0, kMaxRetries, &TScanOptions::Retries},
+    {"--gone-after", 1, kMaxGoneAfter, &TScanOptions::GoneAfter},
     {"--depth", 1, kMaxDepth, &TScanOptions::Depth},
     {"--rate", kMinRate, kMaxRate, &TScanOptions::Rate},
     {"--wait", 0, kMaxWaitMs, &TScanOptions::WaitMs},
@@ -52,7 +53,8 @@ constexpr TChoice<int> kVersions[] = {{"1", 0}, {"2c", 1}};
 constexpr TChoice<TOutputFormat> kFormats[] = {{"table", TOutputFormat::Table},
                                                {"csv", TOutputFormat::Csv},
                                                {"json", TOutputFormat::Json},
-                                               {"dot", TOutputFormat::Dot}};
+                                               {"dot", TOutputFormat::Dot},
+                                               {"sd", TOutputFormat::ServiceDiscovery}};
 // The options that only a crawl reads.
 constexpr const char* kCrawlOptions[] = {"--scope", "--depth", "--crawl-sweep"};
 
@@ -89,6 +91,8 @@ void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
     AddScalar(app, "-v,--snmp-version", texts.SnmpVersion);
     AddScalar(app, "-f,--filter", options.Filter);
     AddScalar(app, "--format", texts.Format);
+    AddScalar(app, "--state", options.StatePath);
+    AddScalar(app, "--output", options.OutputPath);
     for (std::size_t i = 0; i < kNumberOptions.size(); ++i) {
         texts.Numbers[i] = std::to_string(options.*kNumberOptions[i].Field);
         AddScalar(app, kNumberOptions[i].Name, texts.Numbers[i]);
@@ -238,6 +242,13 @@ void CheckCrawlOptions(const CLI::App& app, const TScanOptions& options, const T
     }
 }
 
+// How long an agent may miss rounds means something only where rounds are remembered.
+void CheckStateOptions(const CLI::App& app, const TScanOptions& options, const TScanTexts& words) {
+    if (options.StatePath.empty() && app.count("--gone-after") > 0) {
+        throw EUsageError(FillIn(words.NeedsState, {"--gone-after"}));
+    }
+}
+
 // A community given twice is tried once, at its first place: a second request would only be
 // answered again.
 std::vector<std::string> FirstOccurrences(const std::vector<std::string>& values) {
@@ -308,6 +319,7 @@ TParsedOptions ParseScanOptions(int argc, const char* const* argv, bool french, 
             return Written(out, err, words);
         }
         CheckCrawlOptions(app, options, words);
+        CheckStateOptions(app, options, words);
         ApplyTexts(texts, options, words);
         return {std::move(options), 0};
     } catch (const EUsageError& e) {

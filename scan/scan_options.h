@@ -22,11 +22,13 @@ inline constexpr int kDefaultDepth = 4;
 inline constexpr int kMaxDepth = 16;
 inline constexpr int kDefaultCrawlSweepPrefix = 24;
 inline constexpr int kLargestCrawlSweepPrefix = 20;  // a /20: 4,094 addresses
+inline constexpr int kDefaultGoneAfter = 2;
+inline constexpr int kMaxGoneAfter = 100;
 
 // The exit status of a command line that is not usable.
 inline constexpr int kUsageErrorExit = 2;
 
-enum class TOutputFormat { Table, Csv, Json, Dot };
+enum class TOutputFormat { Table, Csv, Json, Dot, ServiceDiscovery };
 
 struct TScanOptions {
     std::vector<std::string> Targets;      // as given; none given: {"255.255.255.255"}, or with -6
@@ -46,8 +48,11 @@ struct TScanOptions {
     int Depth = kDefaultDepth;                        // --depth N: rounds of the crawl
     int CrawlSweepPrefix = kDefaultCrawlSweepPrefix;  // --crawl-sweep /N
     std::string Filter;                               // -f/--filter TEXT
-    TOutputFormat Format = TOutputFormat::Table;      // --format table|csv|json|dot
-    bool DryRun = false;  // --dry-run: print the requests that would be sent, send nothing
+    TOutputFormat Format = TOutputFormat::Table;      // --format table|csv|json|dot|sd
+    std::string StatePath;                            // --state FILE; empty: none
+    int GoneAfter = kDefaultGoneAfter;                // --gone-after N: rounds missed in a row
+    std::string OutputPath;  // --output FILE: the listing goes there; empty: standard output
+    bool DryRun = false;     // --dry-run: print the requests that would be sent, send nothing
 };
 
 // What parsing decided: options to run with, or an exit code (0 after --help/--version, 2 for a

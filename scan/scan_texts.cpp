@@ -41,7 +41,13 @@ const TScanTexts kFrenchScanTexts = {
         "      --depth N         tours du parcours, de 1 à 16 (par défaut 4)\n"
         "      --crawl-sweep /N  balaie les réseaux d'un routeur jusqu'à un /N,\n"
         "                        de /20 à /32 (par défaut /24)\n"
-        "      --format FORMAT   table, csv, json ou dot (par défaut table)\n"
+        "      --format FORMAT   table, csv, json, dot ou sd, la découverte de services\n"
+        "                        de Prometheus (par défaut table)\n"
+        "      --output FICHIER  écrit la liste dans FICHIER, remplacé d'un bloc\n"
+        "      --state FICHIER   garde l'inventaire dans FICHIER et n'affiche que les\n"
+        "                        changements depuis l'exécution précédente\n"
+        "      --gone-after N    avec --state : un agent est parti après N absences de\n"
+        "                        suite, de 1 à 100 (par défaut 2)\n"
         "      --dry-run         affiche les requêtes à envoyer, sans rien envoyer\n"
         "  -h, --help            affiche cette aide et quitte\n"
         "      --version         affiche la version et quitte\n"
@@ -54,10 +60,11 @@ const TScanTexts kFrenchScanTexts = {
     .InvalidArgument = "argument invalide « %s »",
     .NotANumberInRange = "%s : « %s » n'est pas un nombre entier de %s à %s",
     .NotAVersion = "%s : « %s » n'est pas une version SNMP (1 ou 2c)",
-    .NotAFormat = "%s : « %s » n'est pas un format (table, csv, json ou dot)",
+    .NotAFormat = "%s : « %s » n'est pas un format (table, csv, json, dot ou sd)",
     .NotABlock = "%s : « %s » n'est pas un bloc (a.b.c.d/long ou ipv6/long)",
     .NotASweepPrefix = "%s : « %s » n'est pas une longueur de préfixe de /%s à /32",
     .NeedsCrawl = "l'option « %s » ne sert qu'avec --crawl",
+    .NeedsState = "l'option « %s » ne sert qu'avec --state",
     .MalformedAddress = "adresse mal formée « %s »",
     .MalformedBlock = "bloc mal formé « %s »",
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à %s dans « %s »",
@@ -81,6 +88,13 @@ const TScanTexts kFrenchScanTexts = {
     .SendFailed = "envoi impossible à %s et aux cibles suivantes de même cause : %s",
     .RequestTooLong = "requête trop longue pour un datagramme UDP, vers %s et les suivantes",
     .NetworkFailed = "erreur réseau : %s",
+    .StateInUse = "le fichier d'état « %s » sert déjà à une autre exécution de ferlune-scan",
+    .StateUnreadable = "lecture impossible du fichier d'état « %s » : %s",
+    .StateUnusable = "le fichier d'état « %s » est %s ; il est laissé tel quel",
+    .StateEmpty = "vide",
+    .StateNotJson = "illisible (pas du JSON)",
+    .StateNotAState = "du JSON mais pas un inventaire de cette version",
+    .FileNotWritten = "écriture impossible du fichier « %s » : %s",
 };
 
 const TScanTexts kEnglishScanTexts = {
@@ -124,7 +138,13 @@ const TScanTexts kEnglishScanTexts = {
         "      --depth N         rounds of the crawl, 1 to 16 (default 4)\n"
         "      --crawl-sweep /N  sweep a router's connected networks up to a /N,\n"
         "                        /20 to /32 (default /24)\n"
-        "      --format FORMAT   table, csv, json or dot (default table)\n"
+        "      --format FORMAT   table, csv, json, dot or sd, Prometheus's service\n"
+        "                        discovery (default table)\n"
+        "      --output FILE     write the listing to FILE, replaced in one step\n"
+        "      --state FILE      keep the inventory in FILE and print only what changed\n"
+        "                        since the run before\n"
+        "      --gone-after N    with --state: an agent is gone after N absences in a\n"
+        "                        row, 1 to 100 (default 2)\n"
         "      --dry-run         print the requests that would be sent, send nothing\n"
         "  -h, --help            show this help and exit\n"
         "      --version         show the version and exit\n"
@@ -137,10 +157,11 @@ const TScanTexts kEnglishScanTexts = {
     .InvalidArgument = "invalid argument \"%s\"",
     .NotANumberInRange = "%s: \"%s\" is not a whole number from %s to %s",
     .NotAVersion = "%s: \"%s\" is not an SNMP version (1 or 2c)",
-    .NotAFormat = "%s: \"%s\" is not a format (table, csv, json or dot)",
+    .NotAFormat = "%s: \"%s\" is not a format (table, csv, json, dot or sd)",
     .NotABlock = "%s: \"%s\" is not a block (a.b.c.d/len or ipv6/len)",
     .NotASweepPrefix = "%s: \"%s\" is not a prefix length from /%s to /32",
     .NeedsCrawl = "option \"%s\" is only of use with --crawl",
+    .NeedsState = "option \"%s\" is only of use with --state",
     .MalformedAddress = "malformed address \"%s\"",
     .MalformedBlock = "malformed block \"%s\"",
     .PrefixOutOfRange = "prefix length outside 0 to %s in \"%s\"",
@@ -164,6 +185,13 @@ const TScanTexts kEnglishScanTexts = {
     .SendFailed = "cannot send to %s, nor to later targets for the same cause: %s",
     .RequestTooLong = "request too long for a UDP datagram, to %s and the later targets",
     .NetworkFailed = "network error: %s",
+    .StateInUse = "state file \"%s\" is in use by another run of ferlune-scan",
+    .StateUnreadable = "cannot read state file \"%s\": %s",
+    .StateUnusable = "state file \"%s\" is %s; it is left as it is",
+    .StateEmpty = "empty",
+    .StateNotJson = "unreadable (not JSON)",
+    .StateNotAState = "JSON but no inventory of this version",
+    .FileNotWritten = "cannot write file \"%s\": %s",
 };
 
 std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {

@@ -18,6 +18,7 @@ struct TScanTexts {
     const char* NotABlock;            // the option, its value
     const char* NotASweepPrefix;      // the option, its value, the largest block's prefix length
     const char* NeedsCrawl;           // the option
+    const char* NeedsState;           // the option
     const char* MalformedAddress;     // the target
     const char* MalformedBlock;       // the target
     const char* PrefixOutOfRange;     // the family's bits, the target
@@ -36,6 +37,13 @@ struct TScanTexts {
     const char* SendFailed;           // the first address, the system's words for the cause
     const char* RequestTooLong;       // the first address
     const char* NetworkFailed;        // the system's words for the cause
+    const char* StateInUse;           // the state file
+    const char* StateUnreadable;      // the state file, the system's words for the cause
+    const char* StateUnusable;        // the state file, what is wrong with it
+    const char* StateEmpty;           // what is wrong: nothing in it
+    const char* StateNotJson;         // what is wrong: no JSON
+    const char* StateNotAState;       // what is wrong: JSON, but no inventory of this version
+    const char* FileNotWritten;       // the file, the system's words for the cause
 };
 
 extern const TScanTexts kFrenchScanTexts;

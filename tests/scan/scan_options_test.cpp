@@ -209,8 +209,8 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"-v", "3"}, "--snmp-version: \"3\" is not an SNMP version (1 or 2c)"},
         {{"-v", "2"}, "--snmp-version: \"2\" is not an SNMP version (1 or 2c)"},
         {{"--snmp-version", "v1"}, "--snmp-version: \"v1\" is not an SNMP version (1 or 2c)"},
-        {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv, json or dot)"},
-        {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv, json or dot)"},
+        {{"--format", "xml"}, "--format: \"xml\" is not a format (table, csv, json, dot or sd)"},
+        {{"--format", "JSON"}, "--format: \"JSON\" is not a format (table, csv, json, dot or sd)"},
         // A crawl's options, refused before anything is sent.
         {{"--crawl", "--scope", "198.18.0.0"},
          "--scope: \"198.18.0.0\" is not a block (a.b.c.d/len or ipv6/len)"},

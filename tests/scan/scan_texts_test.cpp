@@ -36,6 +36,7 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::NotABlock,
         &TScanTexts::NotASweepPrefix,
         &TScanTexts::NeedsCrawl,
+        &TScanTexts::NeedsState,
         &TScanTexts::MalformedAddress,
         &TScanTexts::MalformedBlock,
         &TScanTexts::PrefixOutOfRange,
@@ -54,6 +55,13 @@ TEST(ScanTexts, BothLanguagesTakeTheSameValues) {
         &TScanTexts::SendFailed,
         &TScanTexts::RequestTooLong,
         &TScanTexts::NetworkFailed,
+        &TScanTexts::StateInUse,
+        &TScanTexts::StateUnreadable,
+        &TScanTexts::StateUnusable,
+        &TScanTexts::StateEmpty,
+        &TScanTexts::StateNotJson,
+        &TScanTexts::StateNotAState,
+        &TScanTexts::FileNotWritten,
     };
     static_assert(sizeof texts / sizeof texts[0] == sizeof(TScanTexts) / sizeof(const char*),
                   "every text of the table is checked");

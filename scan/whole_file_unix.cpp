@@ -1,0 +1,103 @@
+// Whole files through POSIX: rename is atomic on one file system, fsync makes it durable.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "scan/whole_file.h"
+
+namespace {
+
+constexpr mode_t kSharedMode = 0666;  // narrowed by the user's umask
+constexpr mode_t kSecretMode = 0600;
+
+bool WriteAll(int descriptor, std::string_view octets) {
+    while (!octets.empty()) {
+        const ssize_t written = write(descriptor, octets.data(), octets.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        octets.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The folder's own entry flushed, so that the rename outlives a power cut.
+int FlushFolder(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int error = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+    return error;
+}
+
+}  // namespace
+
+TWholeFileRead ReadWholeFile(const std::string& path) {
+    TWholeFileRead read;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        read.Missing = errno == ENOENT;
+        read.Error = read.Missing ? 0 : errno;
+        return read;
+    }
+    read.Octets.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        read.Error = EIO;
+    }
+    return read;
+}
+
+int ReplaceWholeFile(const std::string& path, std::string_view octets, bool secret) {
+    const std::string temporary = path + ".new-" + std::to_string(getpid());
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                secret ? kSecretMode : kSharedMode);
+    if (descriptor < 0) {
+        return errno;
+    }
+    int error = WriteAll(descriptor, octets) && fsync(descriptor) == 0 ? 0 : errno;
+    if (close(descriptor) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    return FlushFolder(path);
+}
+
+TFileLock::TFileLock(const std::string& path) {
+    const int descriptor =
+        open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kSecretMode);
+    if (descriptor < 0) {
+        FError = errno;
+        return;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        FHeldElsewhere = errno == EWOULDBLOCK;
+        FError = FHeldElsewhere ? 0 : errno;
+        close(descriptor);
+        return;
+    }
+    FHandle = descriptor;
+}
+
+TFileLock::~TFileLock() {
+    if (FHandle >= 0) {
+        close(static_cast<int>(FHandle));  // and with it the lock
+    }
+}

@@ -1,0 +1,95 @@
+// Whole files through Win32: MoveFileEx replaces a file in one step and, asked to, only once the
+// move is on the disk.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "scan/whole_file.h"
+#include "transport/wide_text_windows.h"
+
+namespace {
+
+// ReadFile and WriteFile count in DWORDs; larger pieces go in several calls.
+constexpr std::size_t kLargestPiece = 1u << 30;
+
+int LastError() {
+    return static_cast<int>(::GetLastError());
+}
+
+bool WriteAll(HANDLE file, std::string_view octets) {
+    while (!octets.empty()) {
+        const auto piece = static_cast<DWORD>(std::min(octets.size(), kLargestPiece));
+        DWORD written = 0;
+        if (!::WriteFile(file, octets.data(), piece, &written, nullptr) || written == 0) {
+            return false;
+        }
+        octets.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+TWholeFileRead ReadWholeFile(const std::string& path) {
+    TWholeFileRead read;
+    const HANDLE file = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const int error = LastError();
+        read.Missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        read.Error = read.Missing ? 0 : error;
+        return read;
+    }
+    char buffer[64 * 1024];
+    DWORD count = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+        read.Octets.append(buffer, count);
+    }
+    if (count != 0) {
+        read.Error = LastError();
+    }
+    ::CloseHandle(file);
+    return read;
+}
+
+// Windows gives a new file its folder's permissions: `secret` changes nothing here.
+int ReplaceWholeFile(const std::string& path, std::string_view octets, bool /*secret*/) {
+    const std::wstring target = Utf8ToWide(path);
+    const std::wstring temporary = target + L".new-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    int error = WriteAll(file, octets) && ::FlushFileBuffers(file) ? 0 : LastError();
+    ::CloseHandle(file);
+    if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = LastError();
+    }
+    if (error != 0) {
+        ::DeleteFileW(temporary.c_str());
+    }
+    return error;
+}
+
+// A lock file opened without sharing: a second open fails while the first is held.
+TFileLock::TFileLock(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(Utf8ToWide(path + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FError = LastError();
+        FHeldElsewhere = FError == ERROR_SHARING_VIOLATION;
+        FError = FHeldElsewhere ? 0 : FError;
+        return;
+    }
+    FHandle = reinterpret_cast<std::intptr_t>(file);
+}
+
+TFileLock::~TFileLock() {
+    if (FHandle != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+    }
+}

@@ -1,0 +1,167 @@
+// The real ferlune-scan keeping an inventory between runs (--state) in the manager's namespace of
+// the test network (netlab.sh): what a later run prints when agents go, state files that are cut,
+// empty or no JSON, two runs on one state, and Prometheus's service discovery read back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/scan_command.h"
+#include "tests/e2e/test_network.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kScanner = FERLUNE_SCAN;
+const std::vector<std::string> kEnglish{"LANG=en_US.UTF-8"};
+
+TestNetwork* lab = nullptr;
+
+ScanRun scan(const std::vector<std::string>& args) {
+    std::vector<std::string> command{kScanner};
+    command.insert(command.end(), args.begin(), args.end());
+    return runScanner(*lab, command, kEnglish);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& octets) {
+    std::ofstream(path, std::ios::binary) << octets;
+}
+
+// A folder of the test's own for state and output files.
+class InventoryTest : public testing::Test {
+  protected:
+    InventoryTest() : folder_(fs::temp_directory_path() / ("ferlune-inventory-" + lab->prefix())) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    ~InventoryTest() override { fs::remove_all(folder_); }
+
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+};
+
+// An agent of the lab that a test may stop: the last one of the LAN, which the tests before do
+// not need again.
+const LabHost& stoppable() {
+    return lab->host("a5");
+}
+
+void stopAgent(const LabHost& agent) {
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path pidFile = fs::path(tmp != nullptr ? tmp : "/tmp") /
+                             ("ferlune-lab-" + lab->prefix()) / agent.name / "snmpd.pid";
+    const int pid = std::stoi(readFile(pidFile));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    for (int tries = 0; tries < 100 && kill(pid, 0) == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+TEST_F(InventoryTest, statesThatCannotBeReadAreRefusedAndLeftAsTheyAre) {
+    const std::string state = path("state.json");
+    ASSERT_EQ(scan({"--state", state}).status, 0);
+    const std::string whole = readFile(state);
+    ASSERT_FALSE(whole.empty());
+    const std::pair<std::string, const char*> bad[] = {
+        {whole.substr(0, whole.size() / 2), "is unreadable (not JSON)"},
+        {"", "is empty"},
+        {"agents: none\n", "is unreadable (not JSON)"},
+        {R"({"version":99,"agents":[]})", "is JSON but no inventory of this version"},
+    };
+    for (const auto& [octets, why] : bad) {
+        SCOPED_TRACE(why);
+        writeFile(state, octets);
+        const ScanRun run = scan({"--state", state});
+        expectRefused(run);
+        EXPECT_EQ(run.err,
+                  "ferlune-scan: state file \"" + state + "\" " + why + "; it is left as it is\n");
+        EXPECT_EQ(readFile(state), octets);
+    }
+}
+
+TEST_F(InventoryTest, aSecondRunOnOneStateIsRefused) {
+    const std::string state = path("state.json");
+    // flock(1) takes the same lock as a run.
+    BackgroundProgram holder({"flock", "-n", state + ".lock", "sleep", "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const ScanRun run = scan({"--state", state});
+    expectRefused(run);
+    EXPECT_EQ(run.err, "ferlune-scan: state file \"" + state +
+                           "\" is in use by another run of ferlune-scan\n");
+    EXPECT_FALSE(fs::exists(state));
+}
+
+TEST_F(InventoryTest, serviceDiscoveryForPrometheusWithoutCommunities) {
+    const std::string targets = path("targets.json");
+    const ScanRun run =
+        scan({"--format", "sd", "--output", targets, "-c", "merlak", "-c", "autre"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string text = readFile(targets);
+    EXPECT_EQ(text.find("merlak"), std::string::npos);
+    EXPECT_EQ(text.find("autre"), std::string::npos);
+    const json groups = json::parse(text);
+    std::set<std::string> listed;
+    for (const json& group : groups) {
+        ASSERT_EQ(group.at("targets").size(), 1U);
+        listed.insert(group.at("targets").front().get<std::string>());
+        EXPECT_EQ(group.at("labels").at("snmp_version"), "1");
+    }
+    std::set<std::string> expected;
+    for (const LabHost& agent : lab->agents(LabHost::Reach::Lan)) {
+        expected.insert(agent.address);
+    }
+    expected.insert(lab->host("a6").address);  // answers the other community
+    EXPECT_EQ(listed, expected);
+    // Rewritten only when it changes: a second run leaves the same file in place.
+    const auto written = fs::last_write_time(targets);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(scan({"--format", "sd", "--output", targets, "-c", "merlak", "-c", "autre"}).status,
+              0);
+    EXPECT_EQ(fs::last_write_time(targets), written);
+}
+
+// Last: it stops an agent. The first run lists; later ones print what changed since the run
+// before; an agent is gone after two runs without it.
+TEST_F(InventoryTest, laterRunsPrintWhatChanged) {
+    const std::string state = path("state.json");
+    const ScanRun first = scan({"--state", state});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(stoppable().address), std::string::npos) << first.out;
+    EXPECT_EQ(scan({"--state", state}).out, "");
+    stopAgent(stoppable());
+    EXPECT_EQ(scan({"--state", state}).out, "");
+    const ScanRun gone = scan({"--state", state, "--format", "json"});
+    EXPECT_EQ(gone.status, 0) << gone.err;
+    const json event = json::parse(gone.out);
+    EXPECT_EQ(event.at("event"), "gone");
+    EXPECT_EQ(event.at("ip"), stoppable().address);
+    EXPECT_TRUE(event.at("time").get<std::string>().ends_with("Z"));
+    EXPECT_EQ(scan({"--state", state}).out, "");
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const std::unique_ptr<TestNetwork> network = labOrSkip();
+    lab = network.get();
+    return RUN_ALL_TESTS();
+}

@@ -2,16 +2,17 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include "discovery/text_match.h"
 #include "discovery/ui_language.h"
 #include "discovery/utf8.h"
 #include "scan/command_line.h"
-#include "scan/inventory_output.h"
 #include "scan/listing.h"
 #include "scan/local_interfaces.h"
 #include "scan/record_output.h"
+#include "scan/round_output.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_options.h"
 #include "scan/scan_planning.h"
@@ -65,6 +66,7 @@ class TScanPrinter : public TScanEvents {
     TScanPrinter(const TScanOptions& options, const TStateFile* state, bool french)
         : FOptions(options),
           FState(state),
+          FRounds(options, state, french),
           FFilter(Utf8ToUtf16(options.Filter)),
           FFrench(french),
           FProgress(StandardErrorIsTerminal()) {}
@@ -78,8 +80,7 @@ class TScanPrinter : public TScanEvents {
             return;
         }
         ++FListed;
-        if (FOptions.Format == TOutputFormat::Json && FState == nullptr &&
-            FOptions.OutputPath.empty()) {
+        if (Streamed() && FOptions.WatchSeconds == 0) {
             ClearProgress();
             std::cout << JsonLine(agent) << std::endl;
         } else {
@@ -93,8 +94,28 @@ class TScanPrinter : public TScanEvents {
                                : FillIn(texts.SendFailed, {failure.Ip, failure.SystemText}));
     }
 
-    // A reader that went away ends the run at once: nothing written later could reach it.
-    bool StopRequested() override { return TerminationSignal() != 0 || !std::cout; }
+    // A reader that went away ends the run at once: nothing written later could reach it. A
+    // watch ends its round first.
+    bool StopRequested() override {
+        return (TerminationSignal() != 0 && FOptions.WatchSeconds == 0) || !std::cout;
+    }
+
+    // The end of a watch's round: what it found is published, and the next round starts afresh.
+    void EndRound() {
+        ClearProgress();
+        try {
+            FRounds.Publish(SortedByAddress(FAgents));
+        } catch (const EFileError& e) {
+            Fail(e.Message());
+        }
+        FAgents.clear();
+    }
+
+    // The exit status of a watch: 0 once a signal ended it, 2 when it failed.
+    int CloseWatch() {
+        ClearProgress();
+        return Flushed(FFrench) && !FFailed ? kAgentsListedExit : kErrorExit;
+    }
 
     // Says why the run cannot go on or went wrong; the exit status of that.
     int Fail(const std::string& message) {
@@ -149,48 +170,22 @@ class TScanPrinter : public TScanEvents {
     }
 
   private:
+    // JSON Lines go out as each agent is known, where nothing waits for the whole round.
+    bool Streamed() const {
+        return FOptions.Format == TOutputFormat::Json && FState == nullptr &&
+               FOptions.OutputPath.empty();
+    }
+
     void Publish(const std::vector<TAgentRecord>& sorted) {
-        // A round cut short says nothing of the agents it did not reach: the state stays.
-        if (FState == nullptr || TerminationSignal() != 0) {
-            Write(FOptions.Format == TOutputFormat::Json && FOptions.OutputPath.empty()
-                      ? std::string()  // printed as they came
-                      : ListingText(sorted, FOptions.Format, FFrench));
-            return;
-        }
-        TInventory inventory = FState->Previous().value_or(TInventory());
-        const std::vector<TInventoryEvent> events = inventory.Update(sorted, FOptions.GoneAfter);
-        if (FState->Previous()) {
-            PrintEvents(events);
-            if (!FOptions.OutputPath.empty()) {
-                Write(ListingText(sorted, FOptions.Format, FFrench));
+        // A round cut short says nothing of the agents it did not reach: the state stays, and
+        // what was found goes to standard output, unless it went there as it came.
+        if (TerminationSignal() != 0 || Streamed()) {
+            if (!Streamed()) {
+                std::cout << ListingText(sorted, FOptions.Format, FFrench);
             }
-        } else {
-            Write(ListingText(sorted, FOptions.Format, FFrench));
-        }
-        // The changes reached their reader before the state forgets them.
-        if (Flushed(FFrench)) {
-            FState->Write(inventory);
-        }
-    }
-
-    // The listing into --output, else to standard output.
-    void Write(const std::string& listing) {
-        if (FOptions.OutputPath.empty()) {
-            std::cout << listing;
-        } else {
-            WriteOutputFile(FOptions.OutputPath, listing, FFrench);
-        }
-    }
-
-    void PrintEvents(const std::vector<TInventoryEvent>& events) {
-        if (FOptions.Format != TOutputFormat::Json) {
-            std::cout << EventsTable(events);
             return;
         }
-        const std::string time = UtcTime(std::chrono::system_clock::now());
-        for (const TInventoryEvent& event : events) {
-            std::cout << EventLine(event, time) << '\n';
-        }
+        FRounds.Publish(sorted);
     }
 
     void ClearProgress() {
@@ -202,6 +197,7 @@ class TScanPrinter : public TScanEvents {
 
     const TScanOptions& FOptions;
     const TStateFile* FState;
+    TRoundOutput FRounds;
     std::u16string FFilter;
     bool FFrench;
     bool FProgress;
@@ -215,6 +211,29 @@ void PrintDryRun(const TScanPlan& plan) {
     for (const TPlannedRequest& request : PlanRequests(plan)) {
         std::cout << request.Destination << (request.Via.empty() ? "" : " via " + request.Via)
                   << " " << request.Kind << " " << LowerHex(request.Octets) << "\n";
+    }
+}
+
+// Rounds of the plan, one every `seconds` from the start of the one before (at once after a
+// longer round), until a termination signal: the round under way ends first.
+int Watch(const TScanPlan& plan, int seconds, TScanPrinter& printer, bool french) {
+    constexpr auto kSignalPoll = std::chrono::milliseconds(50);
+    for (;;) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        try {
+            RunScan(plan, printer);
+        } catch (const EIdSocketError& e) {
+            return printer.Fail(NetworkFailure(e.LastError(), french));
+        } catch (const EIdCouldNotBindSocket& e) {
+            return printer.Fail(NetworkFailure(e.LastError(), french));
+        }
+        printer.EndRound();
+        while (TerminationSignal() == 0 && std::cout && std::chrono::steady_clock::now() < next) {
+            std::this_thread::sleep_for(kSignalPoll);
+        }
+        if (TerminationSignal() != 0 || !std::cout) {
+            return printer.CloseWatch();
+        }
     }
 }
 
@@ -235,6 +254,9 @@ int Scan(const TScanOptions& options, bool french) {
     }
     CatchTerminationSignals();
     TScanPrinter printer(options, state ? &*state : nullptr, french);
+    if (options.WatchSeconds > 0) {
+        return Watch(plan, options.WatchSeconds, printer, french);
+    }
     try {
         RunScan(plan, printer);
     } catch (const EIdSocketError& e) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,9 @@ struct TNumberOption {
     int Highest;
     int TScanOptions::*Field;
 };
+
+// Without a default: given or not.
+constexpr TNumberOption kWatchOption{"--watch", 1, kMaxWatchSeconds, &TScanOptions::WatchSeconds};
 
 constexpr std::array<TNumberOption, 5> kNumberOptions = {{
     {"--retries", 0, kMaxRetries, &TScanOptions::Retries},
@@ -66,6 +70,7 @@ struct TOptionTexts {
     std::array<std::string, kNumberOptions.size()> Numbers;
     std::vector<std::string> Scope;
     std::string CrawlSweep = "/" + std::to_string(kDefaultCrawlSweepPrefix);
+    std::optional<std::string> Watch;
     bool Ipv4 = false;
     bool Ipv6 = false;
     bool Help = false;
@@ -92,6 +97,7 @@ void AddOptions(CLI::App& app, TScanOptions& options, TOptionTexts& texts) {
     AddScalar(app, "-f,--filter", options.Filter);
     AddScalar(app, "--format", texts.Format);
     AddScalar(app, "--state", options.StatePath);
+    app.add_option("--watch", texts.Watch)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     AddScalar(app, "--output", options.OutputPath);
     for (std::size_t i = 0; i < kNumberOptions.size(); ++i) {
         texts.Numbers[i] = std::to_string(options.*kNumberOptions[i].Field);
@@ -244,7 +250,7 @@ void CheckCrawlOptions(const CLI::App& app, const TScanOptions& options, const T
 
 // How long an agent may miss rounds means something only where rounds are remembered.
 void CheckStateOptions(const CLI::App& app, const TScanOptions& options, const TScanTexts& words) {
-    if (options.StatePath.empty() && app.count("--gone-after") > 0) {
+    if (options.StatePath.empty() && app.count("--watch") == 0 && app.count("--gone-after") > 0) {
         throw EUsageError(FillIn(words.NeedsState, {"--gone-after"}));
     }
 }
@@ -267,6 +273,9 @@ void ApplyTexts(const TOptionTexts& texts, TScanOptions& options, const TScanTex
     options.Format = Choose(kFormats, texts.Format, words.NotAFormat, "--format");
     for (std::size_t i = 0; i < kNumberOptions.size(); ++i) {
         options.*kNumberOptions[i].Field = ReadNumber(kNumberOptions[i], texts.Numbers[i], words);
+    }
+    if (texts.Watch) {
+        options.WatchSeconds = ReadNumber(kWatchOption, *texts.Watch, words);
     }
     for (const std::string& scope : texts.Scope) {
         options.Scope.push_back(ReadScope(scope, words));

@@ -24,6 +24,7 @@ inline constexpr int kDefaultCrawlSweepPrefix = 24;
 inline constexpr int kLargestCrawlSweepPrefix = 20;  // a /20: 4,094 addresses
 inline constexpr int kDefaultGoneAfter = 2;
 inline constexpr int kMaxGoneAfter = 100;
+inline constexpr int kMaxWatchSeconds = 86400;  // a day
 
 // The exit status of a command line that is not usable.
 inline constexpr int kUsageErrorExit = 2;
@@ -51,6 +52,7 @@ struct TScanOptions {
     TOutputFormat Format = TOutputFormat::Table;      // --format table|csv|json|dot|sd
     std::string StatePath;                            // --state FILE; empty: none
     int GoneAfter = kDefaultGoneAfter;                // --gone-after N: rounds missed in a row
+    int WatchSeconds = 0;                             // --watch SECONDS; 0: one round
     std::string OutputPath;  // --output FILE: the listing goes there; empty: standard output
     bool DryRun = false;     // --dry-run: print the requests that would be sent, send nothing
 };

@@ -46,8 +46,10 @@ const TScanTexts kFrenchScanTexts = {
         "      --output FICHIER  écrit la liste dans FICHIER, remplacé d'un bloc\n"
         "      --state FICHIER   garde l'inventaire dans FICHIER et n'affiche que les\n"
         "                        changements depuis l'exécution précédente\n"
-        "      --gone-after N    avec --state : un agent est parti après N absences de\n"
-        "                        suite, de 1 à 100 (par défaut 2)\n"
+        "      --watch S         refait la découverte toutes les S secondes, de 1 à\n"
+        "                        86400, puis n'affiche que les changements\n"
+        "      --gone-after N    avec --state ou --watch : un agent est parti après N\n"
+        "                        absences de suite, de 1 à 100 (par défaut 2)\n"
         "      --dry-run         affiche les requêtes à envoyer, sans rien envoyer\n"
         "  -h, --help            affiche cette aide et quitte\n"
         "      --version         affiche la version et quitte\n"
@@ -64,7 +66,7 @@ const TScanTexts kFrenchScanTexts = {
     .NotABlock = "%s : « %s » n'est pas un bloc (a.b.c.d/long ou ipv6/long)",
     .NotASweepPrefix = "%s : « %s » n'est pas une longueur de préfixe de /%s à /32",
     .NeedsCrawl = "l'option « %s » ne sert qu'avec --crawl",
-    .NeedsState = "l'option « %s » ne sert qu'avec --state",
+    .NeedsState = "l'option « %s » ne sert qu'avec --state ou --watch",
     .MalformedAddress = "adresse mal formée « %s »",
     .MalformedBlock = "bloc mal formé « %s »",
     .PrefixOutOfRange = "longueur de préfixe hors de 0 à %s dans « %s »",
@@ -143,8 +145,10 @@ const TScanTexts kEnglishScanTexts = {
         "      --output FILE     write the listing to FILE, replaced in one step\n"
         "      --state FILE      keep the inventory in FILE and print only what changed\n"
         "                        since the run before\n"
-        "      --gone-after N    with --state: an agent is gone after N absences in a\n"
-        "                        row, 1 to 100 (default 2)\n"
+        "      --watch S         scan again every S seconds, 1 to 86400, printing only\n"
+        "                        what changed after the first round\n"
+        "      --gone-after N    with --state or --watch: an agent is gone after N\n"
+        "                        absences in a row, 1 to 100 (default 2)\n"
         "      --dry-run         print the requests that would be sent, send nothing\n"
         "  -h, --help            show this help and exit\n"
         "      --version         show the version and exit\n"
@@ -161,7 +165,7 @@ const TScanTexts kEnglishScanTexts = {
     .NotABlock = "%s: \"%s\" is not a block (a.b.c.d/len or ipv6/len)",
     .NotASweepPrefix = "%s: \"%s\" is not a prefix length from /%s to /32",
     .NeedsCrawl = "option \"%s\" is only of use with --crawl",
-    .NeedsState = "option \"%s\" is only of use with --state",
+    .NeedsState = "option \"%s\" is only of use with --state or --watch",
     .MalformedAddress = "malformed address \"%s\"",
     .MalformedBlock = "malformed block \"%s\"",
     .PrefixOutOfRange = "prefix length outside 0 to %s in \"%s\"",

@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,44 @@ TEST_F(InventoryTest, serviceDiscoveryForPrometheusWithoutCommunities) {
     ASSERT_EQ(scan({"--format", "sd", "--output", targets, "-c", "merlak", "-c", "autre"}).status,
               0);
     EXPECT_EQ(fs::last_write_time(targets), written);
+}
+
+// A watch lists at its first round, then prints each change as it comes: an agent stopped is gone
+// after two rounds without it. A termination signal ends it after its round, with status 0 and the
+// state complete.
+TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
+    const std::string state = path("state.json");
+    const std::string output = path("watch.jsonl");
+    BackgroundProgram watch({"sh", "-c",
+                             "exec ip netns exec " + lab->netns("mgr") + " env LANG=en_US.UTF-8 " +
+                                 kScanner + " --watch 1 --format json --state " + state + " >" +
+                                 output});
+    const auto linesOf = [&] {
+        std::vector<json> lines;
+        std::istringstream in(readFile(output));
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(json::parse(line));
+        }
+        return lines;
+    };
+    const auto waitFor = [&](std::size_t count) {
+        for (int tries = 0; tries < 200 && linesOf().size() < count; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return linesOf();
+    };
+    const std::size_t listed = lab->agents(LabHost::Reach::Lan).size();
+    ASSERT_EQ(waitFor(listed).size(), listed);
+    const LabHost& leaving = lab->host("a4");
+    stopAgent(leaving);
+    const std::vector<json> lines = waitFor(listed + 1);
+    ASSERT_EQ(lines.size(), listed + 1);
+    EXPECT_EQ(lines.back().at("event"), "gone");
+    EXPECT_EQ(lines.back().at("ip"), leaving.address);
+    watch.stop();
+    EXPECT_EQ(watch.wait(), 0);
+    const json inventory = json::parse(readFile(state));
+    EXPECT_EQ(inventory.at("agents").size(), listed - 1);
 }
 
 // Last: it stops an agent. The first run lists; later ones print what changed since the run

@@ -230,7 +230,7 @@ TEST(ScanOptions, BadCommandLinesPrintOneLineAndExit2) {
         {{"--crawl", "--crawl-sweep", "33"},
          "--crawl-sweep: \"33\" is not a prefix length from /20 to /32"},
         {{"--scope", "198.18.0.0/15"}, "option \"--scope\" is only of use with --crawl"},
-        {{"--gone-after", "3"}, "option \"--gone-after\" is only of use with --state"},
+        {{"--gone-after", "3"}, "option \"--gone-after\" is only of use with --state or --watch"},
         {{"--state", "inventory.json", "--gone-after", "0"},
          "--gone-after: \"0\" is not a whole number from 1 to 100"},
         {{"--format", "sd", "--output"}, "option \"--output\" needs a value"},
@@ -271,7 +271,8 @@ TEST(ScanOptions, HelpNamesEveryOptionInEachLanguageAndFitsATerminal) {
     const char* options[] = {"--community", "--snmp-version", "--v3",      "--local",  "--details",
                              "--retries",   "--rate",         "--wait",    "--filter", "--format",
                              "--dry-run",   "--help",         "--version", "--crawl",  "--scope",
-                             "--depth",     "--crawl-sweep"};
+                             "--depth",     "--crawl-sweep",  "-4",        "-6",       "--output",
+                             "--state",     "--gone-after",   "--watch"};
     struct TCase {
         std::vector<std::string> Arguments;
         bool French;

@@ -20,12 +20,26 @@ void TRoundOutput::Publish(const std::vector<TAgentRecord>& sorted) {
         PrintEvents(events);
     }
     if (!known || !FOptions.OutputPath.empty()) {
-        Write(ListingText(sorted, FOptions.Format, FFrench));
+        Write(Listing(sorted, inventory));
     }
     std::cout.flush();
     if (FState != nullptr && std::cout) {
         FState->Write(inventory);
     }
+}
+
+// Monitoring keeps scraping an agent that missed a round: the service discovery lists the
+// inventory, the other formats what the round found.
+std::string TRoundOutput::Listing(const std::vector<TAgentRecord>& sorted,
+                                  const TInventory& inventory) const {
+    if (FOptions.Format != TOutputFormat::ServiceDiscovery) {
+        return ListingText(sorted, FOptions.Format, FFrench);
+    }
+    std::vector<TInventory::TRecord> records;
+    for (const auto& [ip, entry] : inventory.Entries()) {
+        records.push_back(entry.Record);
+    }
+    return ServiceDiscoveryText(records);
 }
 
 void TRoundOutput::Write(const std::string& listing) const {

@@ -21,6 +21,7 @@ class TRoundOutput {
     void Publish(const std::vector<TAgentRecord>& sorted);
 
   private:
+    std::string Listing(const std::vector<TAgentRecord>& sorted, const TInventory& inventory) const;
     void Write(const std::string& listing) const;
     void PrintEvents(const std::vector<TInventoryEvent>& events) const;
 

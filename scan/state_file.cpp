@@ -28,6 +28,7 @@ TStateFile::TStateFile(std::string path, bool french)
     if (FLock.Error() != 0) {
         throw EFileError(FillIn(words.StateUnreadable, {FPath, SystemErrorText(FLock.Error())}));
     }
+    RemoveLeftoversOf(FPath);
     const TWholeFileRead read = ReadWholeFile(FPath);
     if (read.Error != 0) {
         throw EFileError(FillIn(words.StateUnreadable, {FPath, SystemErrorText(read.Error)}));

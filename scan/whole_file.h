@@ -22,6 +22,10 @@ TWholeFileRead ReadWholeFile(const std::string& path);
 // readable by its owner alone. 0, or the system's code of the failure, the old file untouched.
 int ReplaceWholeFile(const std::string& path, std::string_view octets, bool secret);
 
+// Removes the new files that writers of `path` left behind when they were killed before their
+// rename; only for the holder of its lock (TFileLock), while no other writer can be under way.
+void RemoveLeftoversOf(const std::string& path);
+
 // An exclusive hold on `path` for the life of the object, through a lock file beside it
 // ("path.lock"), so that two runs never write one file at once. The lock file stays.
 class TFileLock {

@@ -80,6 +80,18 @@ int ReplaceWholeFile(const std::string& path, std::string_view octets, bool secr
     return FlushFolder(path);
 }
 
+void RemoveLeftoversOf(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".new-";
+    std::error_code error;
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 TFileLock::TFileLock(const std::string& path) {
     const int descriptor =
         open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kSecretMode);

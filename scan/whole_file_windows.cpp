@@ -74,6 +74,21 @@ int ReplaceWholeFile(const std::string& path, std::string_view octets, bool /*se
     return error;
 }
 
+void RemoveLeftoversOf(const std::string& path) {
+    const std::wstring file = Utf8ToWide(path);
+    const std::size_t slash = file.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : file.substr(0, slash + 1);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((file + L".new-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
 // A lock file opened without sharing: a second open fails while the first is held.
 TFileLock::TFileLock(const std::string& path) {
     const HANDLE file =

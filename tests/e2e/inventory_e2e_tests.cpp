@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -177,6 +178,38 @@ TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
     EXPECT_EQ(watch.wait(), 0);
     const json inventory = json::parse(readFile(state));
     EXPECT_EQ(inventory.at("agents").size(), listed - 1);
+}
+
+// A watch killed at any moment of its rounds, here at times spread over a dozen of them, leaves
+// its state whole: the inventory of before or the one after, never a part; what it was writing is
+// cleared by the next run.
+TEST_F(InventoryTest, aWatchKilledAtAnyMomentLeavesAWholeState) {
+    const std::string state = path("state.json");
+    const std::string command = "exec ip netns exec " + lab->netns("mgr") + " " + kScanner +
+                                " --watch 1 --wait 300 --format json --state " + state +
+                                " >/dev/null";
+    std::optional<std::size_t> agents;  // as many in every state written
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        BackgroundProgram watch({"sh", "-c", command}, {}, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(137 * run % 1100 + 20));
+        watch.stop();
+        if (!fs::exists(state)) {
+            continue;  // killed before its first round was over
+        }
+        const json inventory = json::parse(readFile(state), nullptr, false);
+        ASSERT_FALSE(inventory.is_discarded()) << readFile(state);
+        EXPECT_EQ(inventory.at("version"), 1);
+        EXPECT_GT(inventory.at("agents").size(), 0U);
+        EXPECT_EQ(inventory.at("agents").size(), agents.value_or(inventory.at("agents").size()));
+        agents = inventory.at("agents").size();
+    }
+    ASSERT_TRUE(fs::exists(state));
+    ASSERT_EQ(scan({"--state", state}).status, 0);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("state.json.new-"))
+            << entry.path();
+    }
 }
 
 // Last: it stops an agent. The first run lists; later ones print what changed since the run

@@ -46,6 +46,19 @@ TEST_F(WholeFileTest, ReplacesWholeAndLeavesNothingElseBehind) {
     EXPECT_EQ(Files(), 1U);
 }
 
+// A writer killed before its rename leaves its new file; the lock's next holder removes it, and
+// nothing of another file's.
+TEST_F(WholeFileTest, LeftoversOfKilledWritersGo) {
+    const std::string state = Path("state.json");
+    ASSERT_EQ(ReplaceWholeFile(state, "kept", true), 0);
+    ASSERT_EQ(ReplaceWholeFile(Path("state.json.new-4242"), "half", true), 0);
+    ASSERT_EQ(ReplaceWholeFile(Path("other.json.new-4242"), "other's", true), 0);
+    RemoveLeftoversOf(state);
+    EXPECT_EQ(ReadWholeFile(state).Octets, "kept");
+    EXPECT_TRUE(ReadWholeFile(Path("state.json.new-4242")).Missing);
+    EXPECT_FALSE(ReadWholeFile(Path("other.json.new-4242")).Missing);
+}
+
 TEST_F(WholeFileTest, OneLockAtATime) {
     const std::string state = Path("state.json");
     {

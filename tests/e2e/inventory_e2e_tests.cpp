@@ -180,6 +180,37 @@ TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
     EXPECT_EQ(inventory.at("agents").size(), listed - 1);
 }
 
+// An agent restarted with a new firmware is one change: its description, and a reboot that its
+// uptime, back near zero, tells.
+TEST_F(InventoryTest, aWatchReportsANewDescriptionAndARestart) {
+    const std::string state = path("state.json");
+    const std::string output = path("watch.txt");
+    BackgroundProgram watch({"sh", "-c",
+                             "exec ip netns exec " + lab->netns("mgr") + " env LANG=en_US.UTF-8 " +
+                                 kScanner + " --watch 1 -d --state " + state + " >" + output});
+    const LabHost& switchAgent = lab->host("a7");
+    const auto lineOf = [&](const std::string& start) {
+        for (int tries = 0; tries < 200; ++tries) {
+            std::istringstream lines(readFile(output));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with(start)) {
+                    return line;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string();
+    };
+    ASSERT_NE(lineOf(switchAgent.address), "") << readFile(output);
+    lab->restartAgent(switchAgent.name, "Commutateur du 3e \\xe9tage, micrologiciel 2");
+    const std::string change = lineOf("~ " + switchAgent.address);
+    EXPECT_TRUE(change.find("Commutateur du 3e étage, micrologiciel 2") != std::string::npos)
+        << change;
+    EXPECT_TRUE(change.ends_with("(description reboot)")) << change;
+    watch.stop();
+    EXPECT_EQ(watch.wait(), 0);
+}
+
 // A watch killed at any moment of its rounds, here at times spread over a dozen of them, leaves
 // its state whole: the inventory of before or the one after, never a part; what it was writing is
 // cleared by the next run.

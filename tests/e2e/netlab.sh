@@ -9,6 +9,9 @@
 #   netlab.sh up <prefix> dual [agents N]
 #                             build the dual-stack network instead (below)
 #   netlab.sh down <prefix>   remove everything that up made (idempotent)
+#   netlab.sh restart <prefix> <agent> [description]
+#                             restart an agent, with another sysDescr when one is given
+#                             (printf escapes); it counts one boot more
 #   netlab.sh get <prefix> <netns> <address> [community]
 #                             one snmpget of sysDescr from inside <netns>; <address> as
 #                             snmpget takes it, such as 'udp6:[fd00:198:18::11]' for IPv6
@@ -175,7 +178,7 @@ readonly DUAL_SECOND_INTERFACES=(
 usage() {
     echo "usage: $0 up <prefix> [agents N] [swarm N] | up <prefix> crawl <table_agent>" \
         "| up <prefix> dual [agents N] | down <prefix>" \
-        "| get <prefix> <netns> <address> [community]" >&2
+        "| get <prefix> <netns> <address> [community] | restart <prefix> <agent> [description]" >&2
     exit 2
 }
 
@@ -295,9 +298,33 @@ start_agent() {
         printf 'sysLocation Salle du caf\xe9, baie %s\n' "$name"
         echo "override 1.3.6.1.2.1.1.1.0 octet_str 0x$hex"
     } >"$dir/snmpd.conf"
+    launch_agent "$prefix" "$name"
+}
+
+# The agent of host `name` with the configuration that start_agent wrote.
+launch_agent() {
+    local prefix=$1 name=$2 dir
+    dir="$(lab_dir "$prefix")/$name"
     SNMP_PERSISTENT_DIR="$dir/state" MIBS='' ip netns exec "$prefix-$name" \
         setsid "$SNMPD" -f -Lf "$dir/snmpd.log" -C -c "$dir/snmpd.conf" -p "$dir/snmpd.pid" \
         </dev/null >/dev/null 2>&1 &
+}
+
+# Stops the agent of host `name` and starts it again, with another description when one is
+# given; its engine counts one boot more, as a device restarted does.
+restart() {
+    local prefix=$1 name=$2 description=${3:-} dir families=4
+    dir="$(lab_dir "$prefix")/$name"
+    [[ -f $dir/snmpd.conf ]] || usage
+    stop_pid_file "$dir/snmpd.pid" "$SNMPD"
+    if [[ -n $description ]]; then
+        sed -i "s/^override 1.3.6.1.2.1.1.1.0 octet_str 0x.*/override 1.3.6.1.2.1.1.1.0 octet_str 0x$(description_hex "$description")/" \
+            "$dir/snmpd.conf"
+    fi
+    launch_agent "$prefix" "$name"
+    grep -q '^agentAddress.*udp6' "$dir/snmpd.conf" && families=46
+    grep -q '^agentAddress udp6:161$' "$dir/snmpd.conf" && families=6
+    wait_for_agents "$prefix" "$name:$families"
 }
 
 # Whether namespace `ns` has a UDP socket on port 161 in each of the address families given.
@@ -880,5 +907,6 @@ case $1 in
         ;;
     down) down "$2" ;;
     get) (($# >= 4)) || usage; get "${@:2}" ;;
+    restart) (($# == 3 || $# == 4)) || usage; restart "${@:2}" ;;
     *) usage ;;
 esac

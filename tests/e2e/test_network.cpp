@@ -142,6 +142,16 @@ TestNetwork::~TestNetwork() {
     run({kNetlabScript, "down", prefix_});
 }
 
+void TestNetwork::restartAgent(const std::string& name, const std::string& description) const {
+    std::vector<std::string> argv{kNetlabScript, "restart", prefix_, name};
+    if (!description.empty()) {
+        argv.push_back(description);
+    }
+    if (run(argv) != 0) {
+        throw std::runtime_error("agent " + name + " did not start again");
+    }
+}
+
 const LabHost& TestNetwork::host(const std::string& name) const {
     const auto found = std::find_if(hosts_.begin(), hosts_.end(),
                                     [&](const LabHost& h) { return h.name == name; });

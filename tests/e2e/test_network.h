@@ -68,6 +68,11 @@ class TestNetwork {
     const LabHost& host(const std::string& name) const;
     std::vector<LabHost> agents(LabHost::Reach reach) const;
 
+    // Stops the agent of host `name` and starts it again, with `description` (printf escapes) as
+    // its sysDescr when one is given; its engine counts one boot more. Raises std::runtime_error
+    // when it does not start.
+    void restartAgent(const std::string& name, const std::string& description = {}) const;
+
     // Moves the calling thread into namespace `netns`; threads it starts later follow it. Call it
     // before the first socket is made.
     static void enter(const std::string& netns);

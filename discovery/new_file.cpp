@@ -4,7 +4,7 @@ TNewFile::~TNewFile() {
     Close();
 }
 
-bool TNewFile::WriteAllAndClose(std::string_view octets) {
-    const bool written = WriteAll(octets);
+bool TNewFile::WriteAllAndClose(std::string_view octets, bool durable) {
+    const bool written = WriteAll(octets) && (!durable || Flush());
     return Close() && written;
 }

@@ -8,11 +8,13 @@
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
+constexpr mode_t kOwnerOnlyMode = 0600;
 
 }  // namespace
 
-TNewFile::TNewFile(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+TNewFile::TNewFile(const std::string& path, bool ownerOnly) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                ownerOnly ? kOwnerOnlyMode : kNewFileMode);
     if (descriptor < 0) {
         FError = errno;
         return;
@@ -27,9 +29,18 @@ bool TNewFile::WriteAll(std::string_view octets) {
             continue;
         }
         if (written <= 0) {
+            FError = written < 0 ? errno : EIO;
             return false;
         }
         octets.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TNewFile::Flush() {
+    if (fsync(static_cast<int>(FFile)) != 0) {
+        FError = errno;
+        return false;
     }
     return true;
 }
@@ -40,5 +51,9 @@ bool TNewFile::Close() {
     }
     const int descriptor = static_cast<int>(FFile);
     FFile = kClosed;
-    return close(descriptor) == 0;
+    if (close(descriptor) != 0) {
+        FError = FError != 0 ? FError : errno;
+        return false;
+    }
+    return true;
 }

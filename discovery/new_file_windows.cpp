@@ -16,7 +16,7 @@ HANDLE Handle(std::intptr_t file) {
 
 }  // namespace
 
-TNewFile::TNewFile(const std::string& path) {
+TNewFile::TNewFile(const std::string& path, bool /*ownerOnly*/) {
     const HANDLE file = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -31,9 +31,18 @@ bool TNewFile::WriteAll(std::string_view octets) {
         const auto piece = static_cast<DWORD>(std::min(octets.size(), kLargestPiece));
         DWORD written = 0;
         if (!::WriteFile(Handle(FFile), octets.data(), piece, &written, nullptr) || written == 0) {
+            FError = static_cast<int>(::GetLastError());
             return false;
         }
         octets.remove_prefix(written);
+    }
+    return true;
+}
+
+bool TNewFile::Flush() {
+    if (!::FlushFileBuffers(Handle(FFile))) {
+        FError = static_cast<int>(::GetLastError());
+        return false;
     }
     return true;
 }
@@ -44,5 +53,9 @@ bool TNewFile::Close() {
     }
     const HANDLE file = Handle(FFile);
     FFile = kClosed;
-    return ::CloseHandle(file) != 0;
+    if (!::CloseHandle(file)) {
+        FError = FError != 0 ? FError : static_cast<int>(::GetLastError());
+        return false;
+    }
+    return true;
 }

@@ -9,28 +9,16 @@
 
 namespace {
 
-const char* KindName(TInventoryEvent::TKind kind) {
-    switch (kind) {
-        case TInventoryEvent::TKind::New:
-            return "new";
-        case TInventoryEvent::TKind::Gone:
-            return "gone";
-        case TInventoryEvent::TKind::Changed:
-            break;
-    }
-    return "changed";
-}
+// What an event of each kind (TInventoryEvent::TKind, in its order) is called in JSON and marked
+// with in the table.
+struct TKindTexts {
+    const char* Name;
+    const char* Mark;
+};
+constexpr TKindTexts kKindTexts[] = {{"new", "+"}, {"gone", "-"}, {"changed", "~"}};
 
-const char* KindMark(TInventoryEvent::TKind kind) {
-    switch (kind) {
-        case TInventoryEvent::TKind::New:
-            return "+";
-        case TInventoryEvent::TKind::Gone:
-            return "-";
-        case TInventoryEvent::TKind::Changed:
-            break;
-    }
-    return "~";
+const TKindTexts& TextsOf(TInventoryEvent::TKind kind) {
+    return kKindTexts[static_cast<std::size_t>(kind)];
 }
 
 std::string Field(const TInventory::TRecord& record, const char* name) {
@@ -73,7 +61,7 @@ std::string UtcTime(std::chrono::system_clock::time_point moment) {
 
 std::string EventLine(const TInventoryEvent& event, const std::string& time) {
     nlohmann::ordered_json line;
-    line["event"] = KindName(event.Kind);
+    line["event"] = TextsOf(event.Kind).Name;
     line["time"] = time;
     line.update(event.Record);
     if (event.Kind == TInventoryEvent::TKind::Changed) {
@@ -93,7 +81,7 @@ std::string EventsTable(const std::vector<TInventoryEvent>& events) {
         if (!event.Changed.empty()) {
             description += ")";
         }
-        lines.push_back({std::string(KindMark(event.Kind)) + " " + Field(record, "ip"),
+        lines.push_back({std::string(TextsOf(event.Kind).Mark) + " " + Field(record, "ip"),
                          Field(record, "mac"), TerminalText(Field(record, "vendor")),
                          std::move(description)});
     }

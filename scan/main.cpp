@@ -214,18 +214,27 @@ void PrintDryRun(const TScanPlan& plan) {
     }
 }
 
+// One round of the plan; false when the scan's sockets failed it, which the printer then says.
+bool RoundRan(const TScanPlan& plan, TScanPrinter& printer, bool french) {
+    try {
+        RunScan(plan, printer);
+        return true;
+    } catch (const EIdSocketError& e) {
+        printer.Fail(NetworkFailure(e.LastError(), french));
+    } catch (const EIdCouldNotBindSocket& e) {
+        printer.Fail(NetworkFailure(e.LastError(), french));
+    }
+    return false;
+}
+
 // Rounds of the plan, one every `seconds` from the start of the one before (at once after a
 // longer round), until a termination signal: the round under way ends first.
 int Watch(const TScanPlan& plan, int seconds, TScanPrinter& printer, bool french) {
     constexpr auto kSignalPoll = std::chrono::milliseconds(50);
     for (;;) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        try {
-            RunScan(plan, printer);
-        } catch (const EIdSocketError& e) {
-            return printer.Fail(NetworkFailure(e.LastError(), french));
-        } catch (const EIdCouldNotBindSocket& e) {
-            return printer.Fail(NetworkFailure(e.LastError(), french));
+        if (!RoundRan(plan, printer, french)) {
+            return kErrorExit;
         }
         printer.EndRound();
         while (TerminationSignal() == 0 && std::cout && std::chrono::steady_clock::now() < next) {
@@ -257,14 +266,7 @@ int Scan(const TScanOptions& options, bool french) {
     if (options.WatchSeconds > 0) {
         return Watch(plan, options.WatchSeconds, printer, french);
     }
-    try {
-        RunScan(plan, printer);
-    } catch (const EIdSocketError& e) {
-        return printer.Fail(NetworkFailure(e.LastError(), french));
-    } catch (const EIdCouldNotBindSocket& e) {
-        return printer.Fail(NetworkFailure(e.LastError(), french));
-    }
-    return printer.Close();
+    return RoundRan(plan, printer, french) ? printer.Close() : kErrorExit;
 }
 
 }  // namespace

@@ -9,26 +9,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "discovery/new_file.h"
 #include "scan/whole_file.h"
 
 namespace {
 
-constexpr mode_t kSharedMode = 0666;  // narrowed by the user's umask
-constexpr mode_t kSecretMode = 0600;
-
-bool WriteAll(int descriptor, std::string_view octets) {
-    while (!octets.empty()) {
-        const ssize_t written = write(descriptor, octets.data(), octets.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        octets.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+constexpr mode_t kLockMode = 0600;
 
 // The folder's own entry flushed, so that the rename outlives a power cut.
 int FlushFolder(const std::string& path) {
@@ -61,15 +47,11 @@ TWholeFileRead ReadWholeFile(const std::string& path) {
 
 int ReplaceWholeFile(const std::string& path, std::string_view octets, bool secret) {
     const std::string temporary = path + ".new-" + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                secret ? kSecretMode : kSharedMode);
-    if (descriptor < 0) {
-        return errno;
+    TNewFile file(temporary, secret);
+    if (file.Error() != 0) {
+        return file.Error();
     }
-    int error = WriteAll(descriptor, octets) && fsync(descriptor) == 0 ? 0 : errno;
-    if (close(descriptor) != 0 && error == 0) {
-        error = errno;
-    }
+    int error = file.WriteAllAndClose(octets, true) ? 0 : file.Error();
     if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
@@ -93,8 +75,7 @@ void RemoveLeftoversOf(const std::string& path) {
 }
 
 TFileLock::TFileLock(const std::string& path) {
-    const int descriptor =
-        open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kSecretMode);
+    const int descriptor = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockMode);
     if (descriptor < 0) {
         FError = errno;
         return;

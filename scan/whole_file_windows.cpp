@@ -2,31 +2,16 @@
 // move is on the disk.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 
+#include "discovery/new_file.h"
 #include "scan/whole_file.h"
 #include "transport/wide_text_windows.h"
 
 namespace {
 
-// ReadFile and WriteFile count in DWORDs; larger pieces go in several calls.
-constexpr std::size_t kLargestPiece = 1u << 30;
-
 int LastError() {
     return static_cast<int>(::GetLastError());
-}
-
-bool WriteAll(HANDLE file, std::string_view octets) {
-    while (!octets.empty()) {
-        const auto piece = static_cast<DWORD>(std::min(octets.size(), kLargestPiece));
-        DWORD written = 0;
-        if (!::WriteFile(file, octets.data(), piece, &written, nullptr) || written == 0) {
-            return false;
-        }
-        octets.remove_prefix(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -53,23 +38,19 @@ TWholeFileRead ReadWholeFile(const std::string& path) {
     return read;
 }
 
-// Windows gives a new file its folder's permissions: `secret` changes nothing here.
-int ReplaceWholeFile(const std::string& path, std::string_view octets, bool /*secret*/) {
-    const std::wstring target = Utf8ToWide(path);
-    const std::wstring temporary = target + L".new-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return LastError();
+int ReplaceWholeFile(const std::string& path, std::string_view octets, bool secret) {
+    const std::string temporary = path + ".new-" + std::to_string(::GetCurrentProcessId());
+    TNewFile file(temporary, secret);
+    if (file.Error() != 0) {
+        return file.Error();
     }
-    int error = WriteAll(file, octets) && ::FlushFileBuffers(file) ? 0 : LastError();
-    ::CloseHandle(file);
-    if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+    int error = file.WriteAllAndClose(octets, true) ? 0 : file.Error();
+    if (error == 0 && !::MoveFileExW(Utf8ToWide(temporary).c_str(), Utf8ToWide(path).c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = LastError();
     }
     if (error != 0) {
-        ::DeleteFileW(temporary.c_str());
+        ::DeleteFileW(Utf8ToWide(temporary).c_str());
     }
     return error;
 }

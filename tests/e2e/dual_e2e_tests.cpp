@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/marker_check.h"
 #include "tests/e2e/scan_command.h"
 #include "tests/e2e/test_network.h"
 #include "tests/e2e/wire_capture.h"
@@ -26,7 +27,6 @@ const char* const kScanner = FERLUNE_SCAN;
 const char* const kFaultSender = FERLUNE_FAULT_SENDER;
 const std::vector<std::string> kEnglish{"LANG=en_US.UTF-8"};
 constexpr auto kCaptureTimeout = 5s;
-constexpr int kAgentPort = 161;
 constexpr int kBarragePort = 40161;
 
 TestNetwork* lab = nullptr;
@@ -224,11 +224,7 @@ TEST(DualBadInput, exitsTwoWithOneLine_andSendsNothing) {
     }
     const LabHost& marker = lab->host("d1");
     scan({"--retries", "0", "--wait", "0", marker.address});
-    const std::vector<Frame> frames = capture.frames(kCaptureTimeout);
-    ASSERT_EQ(frames.size(), 1U);
-    const UdpDestination destination = udpDestination(frames.front());
-    EXPECT_EQ(destination.address, addressValue(marker.address)) << "the first frame is no marker";
-    EXPECT_EQ(destination.port, kAgentPort);
+    expectMarkerFirst(capture, marker.address);
 }
 
 // A sweep of the LAN over IPv6 while one routed host sends malformed, oversize and bindingless

@@ -505,6 +505,16 @@ add_swarm() {
     ip -n "$prefix-mgr" route add "$SWARM_NET" dev eth0
 }
 
+# Removes what an earlier lab of this prefix left and makes the lab's folder; from here on, a
+# failure removes what was built and ends the script.
+begin_lab() {
+    local prefix=$1
+    down "$prefix" 2>/dev/null
+    # shellcheck disable=SC2064 # the prefix is fixed now, whatever the caller's variables later
+    trap "say 'up failed, removing what was built'; down '$prefix'; exit 1" ERR
+    mkdir -p "$(lab_dir "$prefix")"
+}
+
 up() {
     local prefix=$1 extra=0 swarm=0 dir h role name host address mac community reach engine
     local description i bridge
@@ -523,10 +533,8 @@ up() {
         usage
     fi
     check_platform "$prefix"
-    down "$prefix" 2>/dev/null
+    begin_lab "$prefix"
     dir=$(lab_dir "$prefix")
-    trap 'say "up failed, removing what was built"; down "$prefix"; exit 1' ERR
-    mkdir -p "$dir"
 
     make_namespace "$prefix-sw"
     for bridge in br0 br1 br2; do
@@ -608,10 +616,8 @@ up_crawl() {
     [[ -x $program ]] || usage
     check_platform "$prefix"
     [[ -x $LLDPD ]] || skip "$LLDPD is missing (Debian package lldpd)"
-    down "$prefix" 2>/dev/null
+    begin_lab "$prefix"
     dir=$(lab_dir "$prefix")
-    trap 'say "up failed, removing what was built"; down "$prefix"; exit 1' ERR
-    mkdir -p "$dir"
 
     make_namespace "$prefix-sw"
     for bridge in br0 br1 br3; do
@@ -769,10 +775,8 @@ up_dual() {
     check_platform "$prefix"
     [[ -d /proc/sys/net/ipv6 ]] || skip "this kernel has no IPv6"
     [[ -x $LLDPD ]] || skip "$LLDPD is missing (Debian package lldpd)"
-    down "$prefix" 2>/dev/null
+    begin_lab "$prefix"
     dir=$(lab_dir "$prefix")
-    trap 'say "up failed, removing what was built"; down "$prefix"; exit 1' ERR
-    mkdir -p "$dir"
 
     make_dual_switch "$prefix"
     start_table "$dir"

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/marker_check.h"
 #include "tests/e2e/scan_command.h"
 #include "tests/e2e/test_network.h"
 #include "tests/e2e/wire_capture.h"
@@ -43,7 +44,6 @@ const std::array<const char*, 3> kIeeeListings{"/usr/share/ieee-data/oui36.csv",
                                                "/usr/share/ieee-data/oui.csv"};
 const std::vector<std::string> kEnglish{"LANG=en_US.UTF-8"};
 constexpr auto kCaptureTimeout = 5s;
-constexpr int kAgentPort = 161;
 constexpr int kUsageErrorExit = 2;
 
 // The program's one test network, built and removed by main.
@@ -560,11 +560,7 @@ TEST(ScanBadInput, exitsTwoWithOneLine_andSendsNothing) {
     }
     const LabHost& marker = lab->host("a1");
     scan({"--retries", "0", "--wait", "0", marker.address});
-    const std::vector<Frame> frames = capture.frames(kCaptureTimeout);
-    ASSERT_EQ(frames.size(), 1U);
-    const UdpDestination destination = udpDestination(frames.front());
-    EXPECT_EQ(destination.address, addressValue(marker.address)) << "the first frame is no marker";
-    EXPECT_EQ(destination.port, kAgentPort);
+    expectMarkerFirst(capture, marker.address);
 }
 
 // Far longer than the sweep, which ends the barrage as soon as it is done.

@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -88,7 +90,11 @@ class TScanPrinter : public TScanEvents {
         }
     }
 
+    // A watch meets the same cause round after round: said the first time only.
     void SendFailed(const TSendFailure& failure) override {
+        if (!FSendFailureCauses.insert(failure.Code).second) {
+            return;
+        }
         const TScanTexts& texts = ScanTexts(FFrench);
         Fail(failure.Code == 0 ? FillIn(texts.RequestTooLong, {failure.Ip})
                                : FillIn(texts.SendFailed, {failure.Ip, failure.SystemText}));
@@ -205,6 +211,7 @@ class TScanPrinter : public TScanEvents {
     bool FFailed = false;
     std::size_t FListed = 0;
     std::vector<TAgentRecord> FAgents;
+    std::set<int> FSendFailureCauses;
 };
 
 void PrintDryRun(const TScanPlan& plan) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,17 @@ class InventoryTest : public testing::Test {
 // not need again.
 const LabHost& stoppable() {
     return lab->host("a5");
+}
+
+// The scanner in the manager's namespace, in English, its standard output into `output`.
+std::vector<std::string> inManager(const std::vector<std::string>& args,
+                                   const std::string& output) {
+    std::string command =
+        "exec ip netns exec " + lab->netns("mgr") + " env LANG=en_US.UTF-8 " + kScanner;
+    for (const std::string& arg : args) {
+        command += " " + arg;
+    }
+    return {"sh", "-c", command + " >" + output};
 }
 
 void stopAgent(const LabHost& agent) {
@@ -142,16 +154,69 @@ TEST_F(InventoryTest, serviceDiscoveryForPrometheusWithoutCommunities) {
     EXPECT_EQ(fs::last_write_time(targets), written);
 }
 
+// A signal in the middle of a round lets that round end: its listing and the state are complete,
+// and the watch ends with status 0. A second Ctrl-C ends it at once, before any state is written.
+TEST_F(InventoryTest, aSignalEndsAWatchAfterTheRoundUnderWay) {
+    const std::string state = path("state.json");
+    const std::string output = path("watch.out");
+    const std::pair<const char*, int> stops[] = {{"json", SIGINT}, {"table", SIGTERM}};
+    for (const auto& [format, signal] : stops) {
+        SCOPED_TRACE(format);
+        fs::remove(state);
+        BackgroundProgram watch(inManager(
+            {"--watch", "1", "--wait", "3000", "--format", format, "--state", state}, output));
+        // Within the first round's three seconds of listening, long after the agents answered.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        watch.signal(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(watch.finished()) << "the round was cut short";
+        EXPECT_EQ(watch.wait(), 0);
+        const std::string listing = readFile(output);
+        const json inventory = json::parse(readFile(state));
+        EXPECT_EQ(inventory.at("agents").size(), lab->agents(LabHost::Reach::Lan).size());
+        for (const LabHost& agent : lab->agents(LabHost::Reach::Lan)) {
+            EXPECT_NE(listing.find(agent.address), std::string::npos) << agent.name;
+        }
+    }
+    fs::remove(state);
+    BackgroundProgram watch(inManager({"--watch", "1", "--wait", "3000", "--state", state}, output),
+                            {}, SIGINT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    watch.signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    watch.stop();
+    EXPECT_EQ(watch.wait(), 128 + SIGINT);
+    EXPECT_FALSE(fs::exists(state));
+    EXPECT_EQ(readFile(output), "");
+}
+
+// A cause that fails a send in every round is said once for the whole watch, and the watch goes
+// on with the requests the system takes.
+TEST_F(InventoryTest, aWatchSaysASendFailureOnce) {
+    const std::string output = path("watch.out");
+    const std::string errors = path("watch.err");
+    const std::string tooLong(70000, 'x');
+    BackgroundProgram watch(
+        inManager({"--watch", "1", "--wait", "300", "-c", "merlak", "-c", tooLong}, output),
+        errors);
+    // Three rounds and more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    watch.stop();
+    EXPECT_EQ(watch.wait(), 2);
+    EXPECT_NE(readFile(output).find(lab->host("a1").address), std::string::npos);
+    const std::string said = readFile(errors);
+    EXPECT_TRUE(said.starts_with("ferlune-scan: request too long for a UDP datagram, to ")) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 // A watch lists at its first round, then prints each change as it comes: an agent stopped is gone
 // after two rounds without it. A termination signal ends it after its round, with status 0 and the
 // state complete.
 TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
     const std::string state = path("state.json");
     const std::string output = path("watch.jsonl");
-    BackgroundProgram watch({"sh", "-c",
-                             "exec ip netns exec " + lab->netns("mgr") + " env LANG=en_US.UTF-8 " +
-                                 kScanner + " --watch 1 --format json --state " + state + " >" +
-                                 output});
+    BackgroundProgram watch(
+        inManager({"--watch", "1", "--format", "json", "--state", state}, output));
     const auto linesOf = [&] {
         std::vector<json> lines;
         std::istringstream in(readFile(output));
@@ -185,9 +250,7 @@ TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
 TEST_F(InventoryTest, aWatchReportsANewDescriptionAndARestart) {
     const std::string state = path("state.json");
     const std::string output = path("watch.txt");
-    BackgroundProgram watch({"sh", "-c",
-                             "exec ip netns exec " + lab->netns("mgr") + " env LANG=en_US.UTF-8 " +
-                                 kScanner + " --watch 1 -d --state " + state + " >" + output});
+    BackgroundProgram watch(inManager({"--watch", "1", "-d", "--state", state}, output));
     const LabHost& switchAgent = lab->host("a7");
     const auto lineOf = [&](const std::string& start) {
         for (int tries = 0; tries < 200; ++tries) {
@@ -216,13 +279,12 @@ TEST_F(InventoryTest, aWatchReportsANewDescriptionAndARestart) {
 // cleared by the next run.
 TEST_F(InventoryTest, aWatchKilledAtAnyMomentLeavesAWholeState) {
     const std::string state = path("state.json");
-    const std::string command = "exec ip netns exec " + lab->netns("mgr") + " " + kScanner +
-                                " --watch 1 --wait 300 --format json --state " + state +
-                                " >/dev/null";
+    const std::vector<std::string> command = inManager(
+        {"--watch", "1", "--wait", "300", "--format", "json", "--state", state}, "/dev/null");
     std::optional<std::size_t> agents;  // as many in every state written
     for (int run = 0; run < 12; ++run) {
         SCOPED_TRACE(run);
-        BackgroundProgram watch({"sh", "-c", command}, {}, SIGKILL);
+        BackgroundProgram watch(command, {}, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(137 * run % 1100 + 20));
         watch.stop();
         if (!fs::exists(state)) {

@@ -668,10 +668,9 @@ struct Interruption {
 };
 
 const Interruption kInterruptions[] = {
-    {"TableAfterCtrlC", "table", SIGINT, 130},
-    {"CsvAfterCtrlC", "csv", SIGINT, 130},
-    {"JsonAfterCtrlC", "json", SIGINT, 130},
-    {"TableAfterSigterm", "table", SIGTERM, 143},
+    {"TableAfterCtrlC", "table", SIGINT, 130},         {"CsvAfterCtrlC", "csv", SIGINT, 130},
+    {"JsonAfterCtrlC", "json", SIGINT, 130},           {"DotAfterCtrlC", "dot", SIGINT, 130},
+    {"ServiceDiscoveryAfterCtrlC", "sd", SIGINT, 130}, {"TableAfterSigterm", "table", SIGTERM, 143},
 };
 
 void PrintTo(const Interruption& interruption, std::ostream* out) {

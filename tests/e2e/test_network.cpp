@@ -287,6 +287,12 @@ int BackgroundProgram::wait() {
     return status_;
 }
 
+void BackgroundProgram::signal(int signal) {
+    if (!finished()) {
+        kill(pid_, signal);
+    }
+}
+
 void BackgroundProgram::stop() {
     if (!finished()) {
         kill(pid_, stopSignal_);

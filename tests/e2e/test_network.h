@@ -103,6 +103,8 @@ class BackgroundProgram {
     bool finished();
     // Its exit status (128 + signal when killed); blocks until it has ended.
     int wait();
+    // Sends it `signal`; never blocks.
+    void signal(int signal);
     // Ends it and reaps it.
     void stop();
 

@@ -1,4 +1,5 @@
 // ferlune-scan: the window's discovery without a window, for scripts and servers.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "scan/record_output.h"
 #include "scan/round_output.h"
 #include "scan/scan_engine.h"
+#include "scan/scan_listings.h"
 #include "scan/scan_options.h"
 #include "scan/scan_planning.h"
 #include "scan/scan_texts.h"
@@ -222,9 +224,9 @@ void PrintDryRun(const TScanPlan& plan) {
 }
 
 // One round of the plan; false when the scan's sockets failed it, which the printer then says.
-bool RoundRan(const TScanPlan& plan, TScanPrinter& printer, bool french) {
+bool RoundRan(const TScanPlan& plan, TScanPrinter& printer, TScanListings& listings, bool french) {
     try {
-        RunScan(plan, printer);
+        RunScan(plan, printer, listings);
         return true;
     } catch (const EIdSocketError& e) {
         printer.Fail(NetworkFailure(e.LastError(), french));
@@ -238,14 +240,19 @@ bool RoundRan(const TScanPlan& plan, TScanPrinter& printer, bool french) {
 // longer round), until a termination signal: the round under way ends first.
 int Watch(const TScanPlan& plan, int seconds, TScanPrinter& printer, bool french) {
     constexpr auto kSignalPoll = std::chrono::milliseconds(50);
+    TScanListings listings;
     for (;;) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        if (!RoundRan(plan, printer, french)) {
+        if (!RoundRan(plan, printer, listings, french)) {
             return kErrorExit;
         }
         printer.EndRound();
-        while (TerminationSignal() == 0 && std::cout && std::chrono::steady_clock::now() < next) {
-            std::this_thread::sleep_for(kSignalPoll);
+        // Short naps, so that a signal is seen soon, the last one up to the next round's start.
+        for (auto now = std::chrono::steady_clock::now();
+             TerminationSignal() == 0 && std::cout && now < next;
+             now = std::chrono::steady_clock::now()) {
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kSignalPoll, next - now));
         }
         if (TerminationSignal() != 0 || !std::cout) {
             return printer.CloseWatch();
@@ -273,7 +280,8 @@ int Scan(const TScanOptions& options, bool french) {
     if (options.WatchSeconds > 0) {
         return Watch(plan, options.WatchSeconds, printer, french);
     }
-    return RoundRan(plan, printer, french) ? printer.Close() : kErrorExit;
+    TScanListings listings;
+    return RoundRan(plan, printer, listings, french) ? printer.Close() : kErrorExit;
 }
 
 }  // namespace

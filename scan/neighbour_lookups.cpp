@@ -12,7 +12,8 @@ constexpr char kMacSeparator = '-';
 
 }  // namespace
 
-TNeighbourLookups::TNeighbourLookups(TResolve resolve) : FResolve(std::move(resolve)) {}
+TNeighbourLookups::TNeighbourLookups(TResolve resolve, TScanListings& listings)
+    : FResolve(std::move(resolve)), FListings(listings) {}
 
 TNeighbourLookups::~TNeighbourLookups() {
     {
@@ -86,8 +87,7 @@ TNeighbourLookups::TFound TNeighbourLookups::Look(const THostAddress& address) {
     TFound found{address, {}, {}, lookup.Failure, lookup.Interface};
     if (mac) {
         found.Mac = FormatMAC(*mac, std::string_view(&kMacSeparator, 1));
-        std::lock_guard<std::mutex> lock(FVendorsLock);
-        found.Vendor = FVendors.Vendor(*mac);
+        found.Vendor = FListings.Vendor(*mac);
     }
     return found;
 }

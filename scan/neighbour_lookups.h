@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "discovery/neighbour_table.h"
-#include "discovery/vendor_registry.h"
+#include "scan/scan_listings.h"
 
 // The MAC address and vendor of each agent, looked up on worker threads so that the scan loop
 // never waits for a neighbour that nobody owns (up to kNeighbourResolveTimeout each). At most
-// kLookupWorkers run at once; the vendor listings are read once, by the first worker that needs
-// them.
+// kLookupWorkers run at once.
 class TNeighbourLookups {
   public:
     struct TFound {
@@ -30,7 +29,7 @@ class TNeighbourLookups {
     // The system's lookup of an address, or a test's.
     using TResolve = std::function<TNeighbourLookup(const THostAddress& address)>;
 
-    explicit TNeighbourLookups(TResolve resolve);
+    TNeighbourLookups(TResolve resolve, TScanListings& listings);
     // Drops the lookups not started and waits for those running.
     ~TNeighbourLookups();
     TNeighbourLookups(const TNeighbourLookups&) = delete;
@@ -50,8 +49,7 @@ class TNeighbourLookups {
     TFound Look(const THostAddress& address);
 
     const TResolve FResolve;
-    TVendorRegistry FVendors;
-    std::mutex FVendorsLock;  // the registry reads its listings on first use
+    TScanListings& FListings;
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;

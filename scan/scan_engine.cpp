@@ -6,7 +6,6 @@
 #include <set>
 
 #include "discovery/discovery_request.h"
-#include "discovery/enterprise_registry.h"
 #include "discovery/neighbour_table.h"
 #include "scan/address_text.h"
 #include "scan/device_merge.h"
@@ -89,14 +88,15 @@ bool AsksBothFamilies(const TScanPlan& plan) {
 class TScanner : private TPumpEvents, private TProbeContext {
   public:
     TScanner(const TScanPlan& plan, TScanEvents& events, const TScanClock& clock,
-             TDatagramPort& port, TNeighbourLookups::TResolve resolve)
+             TDatagramPort& port, TNeighbourLookups::TResolve resolve, TScanListings& listings)
         : FPlan(plan),
           FEvents(events),
           FClock(clock),
           FPort(port),
           FPump({plan.Rate, plan.Retries, milliseconds(plan.WaitMs), kShortestUnicastWait}, clock,
                 port, *this),
-          FLookups(std::move(resolve)),
+          FLookups(std::move(resolve), listings),
+          FListings(listings),
           FHoldRecords(plan.Crawl || AsksBothFamilies(plan)) {
         for (std::unique_ptr<TProbe>& probe : FirstProbes(plan, FNextID)) {
             Ask(std::move(probe));
@@ -109,7 +109,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
         }
         // Read before the first answer is waited for, so that no round trip counts its reading.
         if (plan.Details || plan.V3 || plan.Crawl) {
-            FEnterprises.Load();
+            FListings.LoadEnterprises();
         }
     }
 
@@ -267,7 +267,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
             agent.Record.Vendor = found.Vendor;
             agent.Record.MacLink = found.Interface;
             if (const auto enterprise = EnterpriseNumber(agent.Record)) {
-                agent.Record.Enterprise = FEnterprises.Name(*enterprise);
+                agent.Record.Enterprise = FListings.Enterprise(*enterprise);
             }
             agent.Stage = TStage::Reported;
             // A crawl's records, and those of a scan that asks in both families, wait for its
@@ -305,7 +305,7 @@ class TScanner : private TPumpEvents, private TProbeContext {
     TTime FStart;
     TTime FLastProgress;
     TNeighbourLookups FLookups;
-    TEnterpriseRegistry FEnterprises;
+    TScanListings& FListings;
     bool FMacLookupFailed = false;  // reported once a scan
     std::optional<TCrawl> FCrawl;
     const bool FHoldRecords;
@@ -329,14 +329,14 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan) {
 }
 
 TScanEngine::TScanEngine(const TScanClock& clock, TDatagramPort& port,
-                         TNeighbourLookups::TResolve resolve)
-    : FClock(clock), FPort(port), FResolve(std::move(resolve)) {}
+                         TNeighbourLookups::TResolve resolve, TScanListings& listings)
+    : FClock(clock), FPort(port), FResolve(std::move(resolve)), FListings(listings) {}
 
 void TScanEngine::Run(const TScanPlan& plan, TScanEvents& events) {
-    TScanner(plan, events, FClock, FPort, FResolve).Run();
+    TScanner(plan, events, FClock, FPort, FResolve, FListings).Run();
 }
 
-void RunScan(const TScanPlan& plan, TScanEvents& events) {
+void RunScan(const TScanPlan& plan, TScanEvents& events, TScanListings& listings) {
     std::vector<THostAddress> links;
     for (const TScanPlan::TLocalLink& link : plan.Links) {
         links.push_back(link.Address);
@@ -346,7 +346,8 @@ void RunScan(const TScanPlan& plan, TScanEvents& events) {
                     [](const auto& target) { return target.Delivery == TDelivery::Broadcast; });
     const TSteadyClock clock;
     TUdpPort port(links, broadcast);
-    TScanEngine(clock, port, [](const THostAddress& address) {
-        return ResolveNeighbour(address);
-    }).Run(plan, events);
+    TScanEngine(
+        clock, port, [](const THostAddress& address) { return ResolveNeighbour(address); },
+        listings)
+        .Run(plan, events);
 }

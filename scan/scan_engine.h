@@ -96,7 +96,8 @@ std::vector<TPlannedRequest> PlanRequests(const TScanPlan& plan);
 // the lookups still running.
 class TScanEngine {
   public:
-    TScanEngine(const TScanClock& clock, TDatagramPort& port, TNeighbourLookups::TResolve resolve);
+    TScanEngine(const TScanClock& clock, TDatagramPort& port, TNeighbourLookups::TResolve resolve,
+                TScanListings& listings);
 
     void Run(const TScanPlan& plan, TScanEvents& events);
 
@@ -104,8 +105,9 @@ class TScanEngine {
     const TScanClock& FClock;
     TDatagramPort& FPort;
     const TNeighbourLookups::TResolve FResolve;
+    TScanListings& FListings;
 };
 
 // A scan over the system's clock, UDP sockets and neighbour table. Raises the socket layer's
 // error when the sockets cannot be opened.
-void RunScan(const TScanPlan& plan, TScanEvents& events);
+void RunScan(const TScanPlan& plan, TScanEvents& events, TScanListings& listings);

@@ -140,9 +140,10 @@ class TDevices : public TScanEvents {
 
 TDevices Crawl(TSimulatedNetwork& network, const TScanPlan& plan) {
     TDevices devices;
-    TScanEngine(network, network, [](const THostAddress&) {
-        return TNeighbourLookup{};
-    }).Run(plan, devices);
+    TScanListings listings;
+    TScanEngine(
+        network, network, [](const THostAddress&) { return TNeighbourLookup{}; }, listings)
+        .Run(plan, devices);
     return devices;
 }
 

@@ -52,9 +52,10 @@ TScanPlan Plan(std::vector<TScanPlan::TTargetAddress> targets) {
 std::vector<std::string> Scan(TSimulatedNetwork& network, const TScanPlan& plan,
                               milliseconds* elapsed = nullptr) {
     TRecorder events(network);
-    TScanEngine(network, network, [](const THostAddress&) {
-        return TNeighbourLookup{};
-    }).Run(plan, events);
+    TScanListings listings;
+    TScanEngine(
+        network, network, [](const THostAddress&) { return TNeighbourLookup{}; }, listings)
+        .Run(plan, events);
     if (elapsed != nullptr) {
         *elapsed = network.Elapsed();
     }

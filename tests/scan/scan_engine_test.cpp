@@ -82,7 +82,8 @@ std::string ScanUntilAnswered(const TScanPlan& plan) {
     const auto limit = std::chrono::steady_clock::now() + kAgentStartLimit;
     while (std::chrono::steady_clock::now() < limit) {
         TCollector events;
-        RunScan(plan, events);
+        TScanListings listings;
+        RunScan(plan, events, listings);
         if (!events.Failures.empty()) {
             return "failed: " + events.Failures.front();
         }
@@ -125,7 +126,8 @@ TEST(ScanEngine, SilentTargetsAreAskedAgainAndAnswersCountOnce) {
         TScanPlan plan = Plan({{kLoopback, false}, {kSilentAddress, false}}, false);
         plan.Retries = 2;
         TCollector events;
-        RunScan(plan, events);
+        TScanListings listings;
+        RunScan(plan, events, listings);
         return std::to_string(events.Agents.size()) + " agent(s), " + std::to_string(events.Sent) +
                " request(s) sent, " + std::to_string(events.Failures.size()) + " failure(s)" +
                (first.rfind('{', 0) == 0 ? "" : " " + first + agent.Error());
@@ -181,9 +183,10 @@ TEST(ScanEngine, AnAgentOfABroadcastIsReportedOnceTheBroadcastsWaitIsOver) {
         TScanPlan plan = Plan({{kLoopback, true}, {kNobody, true}, {kSilentAddress, false}}, false);
         plan.Retries = kRetries;
         TCollector events;
+        TScanListings listings;
         int heard = 0;
         events.OnAgent = [&] { heard += Drain(silent); };
-        RunScan(plan, events);
+        RunScan(plan, events, listings);
         RawClose(silent);
         return std::to_string(events.Agents.size()) + " agent(s), reported " +
                (heard <= kRetries ? "before" : "after") + " the silent target's last request";
@@ -246,7 +249,8 @@ TEST(ScanEngine, LookupsOfNeighboursNobodyOwnsNeitherStallNorDelayTheAnswers) {
             }
         });
         TCollector events;
-        RunScan(plan, events);
+        TScanListings listings;
+        RunScan(plan, events, listings);
         answers.join();
         RawClose(listener);
         int late = 0;
@@ -290,7 +294,8 @@ TEST(ScanEngine, RequestsTheSystemRefusesAreReportedOncePerCause) {
                     {THostAddress::Ipv4(failure.FirstTarget + i), TDelivery::Unicast});
             }
             TCollector events;
-            RunScan(plan, events);
+            TScanListings listings;
+            RunScan(plan, events, listings);
             std::string failures;
             for (const std::string& line : events.Failures) {
                 failures += (failures.empty() ? "" : " | ") + line;

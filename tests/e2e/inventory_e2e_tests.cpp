@@ -210,8 +210,8 @@ TEST_F(InventoryTest, aWatchSaysASendFailureOnce) {
 }
 
 // A watch lists at its first round, then prints each change as it comes: an agent stopped is gone
-// after two rounds without it. A termination signal ends it after its round, with status 0 and the
-// state complete.
+// after two rounds without it, and new once started again. A termination signal ends it after its
+// round, with status 0 and the state complete.
 TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
     const std::string state = path("state.json");
     const std::string output = path("watch.jsonl");
@@ -239,10 +239,15 @@ TEST_F(InventoryTest, aWatchPrintsChangesUntilASignalEndsIt) {
     ASSERT_EQ(lines.size(), listed + 1);
     EXPECT_EQ(lines.back().at("event"), "gone");
     EXPECT_EQ(lines.back().at("ip"), leaving.address);
+    lab->restartAgent(leaving.name);
+    const std::vector<json> back = waitFor(listed + 2);
+    ASSERT_EQ(back.size(), listed + 2);
+    EXPECT_EQ(back.back().at("event"), "new");
+    EXPECT_EQ(back.back().at("ip"), leaving.address);
     watch.stop();
     EXPECT_EQ(watch.wait(), 0);
     const json inventory = json::parse(readFile(state));
-    EXPECT_EQ(inventory.at("agents").size(), listed - 1);
+    EXPECT_EQ(inventory.at("agents").size(), listed);
 }
 
 // An agent restarted with a new firmware is one change: its description, and a reboot that its

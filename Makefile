@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Each installs what is
 # missing, configures and builds before it runs.
-.PHONY: deps run test bench fuzz-long format windows-package
+.PHONY: deps run test bench package fuzz-long format windows-package
 
 FUZZ_SECONDS ?= 60
 
@@ -17,6 +17,10 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	@scripts/bench.sh
+
+# The Debian packages ferlune and ferlune-scan, build/package/*.deb, and the Windows archive.
+package: deps
+	@scripts/package.sh
 
 # Ferlune for Windows, zipped: build/windows-package/ferlune-VERSION-windows-x64.zip
 windows-package: deps

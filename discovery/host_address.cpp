@@ -121,7 +121,10 @@ std::optional<THostAddress::TOctets> ReadIpv6(std::string_view text) {
 std::string DottedText(const std::uint8_t* octets) {
     std::string text;
     for (std::size_t i = 0; i < kIpv4Octets; ++i) {
-        text += (i == 0 ? "" : ".") + std::to_string(octets[i]);
+        if (i != 0) {
+            text += '.';
+        }
+        text += std::to_string(octets[i]);
     }
     return text;
 }

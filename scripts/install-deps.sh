@@ -20,6 +20,8 @@ packages=(
     lldpd graphviz
     # benchmarks beside other discovery tools
     onesixtyone nmap braa
+    # the Debian packages' checks: lintian, the desktop entry's validator, man to render the pages
+    lintian desktop-file-utils man-db
     # Windows build: cross compiler with std::thread, Wine to run its tests and the locales it
     # takes from the environment, the package's manual as text, and the keyboard and mouse that
     # work its window on the virtual display

@@ -2,9 +2,9 @@
 # The whole suite: the Windows build under Wine; every suite of this build under ASan + UBSan; the
 # end-to-end tests on private networks of real agents in a normal build (with the Windows build's
 # scanner beside this one's), where the programs run at their own speed; the transport under TSan;
-# then a bounded fuzzing run. One sanitizer build runs the unit and component suites rather than a
-# normal build and a sanitizer build both running them: building is most of the time. Stops at the
-# first failure.
+# the packages of `make package`, installed into an empty root and purged; then a bounded fuzzing
+# run. One sanitizer build runs the unit and component suites rather than a normal build and a
+# sanitizer build both running them: building is most of the time. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +46,11 @@ run_preset windows windows "Windows build under Wine" scripts/windows-tests.sh
 run_preset asan asan "AddressSanitizer + UndefinedBehaviorSanitizer"
 run_preset default e2e "end to end, normal build"
 run_preset tsan tsan "ThreadSanitizer, transport"
+
+echo "=== package: make package, then the Debian packages installed into an empty root and purged"
+scripts/package.sh
+tests/packaging/debian_packages_test.sh build/package build/windows-package
+passed=$((passed + 1))
 
 echo "=== fuzz: bounded run"
 cmake --preset fuzz >/dev/null

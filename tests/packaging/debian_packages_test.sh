@@ -92,11 +92,13 @@ zcat "$tree/usr/share/man/man1/ferlune-scan.1.gz" | awk '/^\.TP/ { getline; prin
     LC_ALL=C sort -u >"$root/man-options"
 same "options of the manual page" "$(cat "$root/man-options")" "$(cat "$root/help-options")"
 
+# man finds each page by its name where the packages put it.
 for page in ferlune ferlune-scan; do
-    MANWIDTH=80 LANG=C.UTF-8 man --warnings -l "$tree/usr/share/man/man1/$page.1.gz" \
-        >"$root/$page.txt" 2>"$root/$page.warnings"
+    MANPATH=$tree/usr/share/man MANWIDTH=80 LANG=C.UTF-8 man --warnings "$page" \
+        >"$root/$page.txt" 2>"$root/$page.warnings" ||
+        fail "man $page:" "$(cat "$root/$page.warnings")"
     same "warnings of man $page" "$(cat "$root/$page.warnings")" ""
-    grep -q '^NAME' "$root/$page.txt" || fail "man $page renders no NAME"
+    grep -q "^NAME" "$root/$page.txt" || fail "man $page renders no NAME"
 done
 
 desktop-file-validate "$tree/usr/share/applications/ferlune.desktop"

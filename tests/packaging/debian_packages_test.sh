@@ -75,11 +75,12 @@ same "files of ferlune-scan" "$(files "$scanner")" "/usr/bin/ferlune-scan
 /usr/share/doc/ferlune-scan/copyright
 /usr/share/man/man1/ferlune-scan.1.gz"
 
-# An empty root of dpkg's own; the libraries the programs need are this machine's.
+# An empty root of dpkg's own, which needs no privilege; the libraries the programs need are
+# this machine's.
 mkdir -p "$root/tree/var/lib/dpkg/info" "$root/tree/var/lib/dpkg/updates"
 touch "$root/tree/var/lib/dpkg/status" "$root/tree/var/lib/dpkg/available"
 tree=$root/tree
-dpkg --root="$tree" --log=/dev/null --force-depends --install "$window" "$scanner" \
+dpkg --root="$tree" --log=/dev/null --force-depends,not-root --install "$window" "$scanner" \
     >"$root/dpkg.out" 2>&1 || fail "dpkg --install:" "$(cat "$root/dpkg.out")"
 
 same "version" "$(LANG=C "$tree/usr/bin/ferlune-scan" --version)" "ferlune-scan $version"
@@ -108,7 +109,7 @@ status=0
 QT_QPA_PLATFORM=offscreen timeout 2 "$tree/usr/bin/ferlune" >/dev/null 2>&1 || status=$?
 same "the window's status when ended after two seconds" "$status" 124
 
-dpkg --root="$tree" --log=/dev/null --purge ferlune ferlune-scan >/dev/null
+dpkg --root="$tree" --log=/dev/null --force-not-root --purge ferlune ferlune-scan >/dev/null
 left=$(cd "$tree" && find . -mindepth 1 ! -path './var/lib/dpkg*' ! -path ./var/lib ! -path ./var |
     LC_ALL=C sort)
 same "what the purge left" "$left" ""

@@ -209,6 +209,24 @@ TEST_F(InventoryTest, aWatchSaysASendFailureOnce) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// A run that Ctrl-C stops says nothing of the agents it did not reach yet: it prints what it
+// found, exits with 130, and leaves the state as the run before wrote it.
+TEST_F(InventoryTest, aStoppedRunLeavesTheState) {
+    const std::string state = path("state.json");
+    const std::string output = path("run.out");
+    ASSERT_EQ(scan({"--state", state}).status, 0);
+    const std::string before = readFile(state);
+    const auto written = fs::last_write_time(state);
+    BackgroundProgram run(inManager({"--wait", "60000", "--state", state}, output), {}, SIGINT);
+    // Long after the agents answered, long before the wait is over.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    run.stop();
+    EXPECT_EQ(run.wait(), 128 + SIGINT);
+    EXPECT_NE(readFile(output).find(lab->host("a1").address), std::string::npos);
+    EXPECT_EQ(readFile(state), before);
+    EXPECT_EQ(fs::last_write_time(state), written) << "written again";
+}
+
 // A watch lists at its first round, then prints each change as it comes: an agent stopped is gone
 // after two rounds without it, and new once started again. A termination signal ends it after its
 // round, with status 0 and the state complete.

@@ -5,32 +5,22 @@
 // the CPU time per round, the memory after rounds 1, 10, 50 and 100 with its growth, and the
 // events printed after the first listing (an agent that flapped). Needs root; exits 77 where the
 // network cannot be built. Prints figures, asserts nothing.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/benchmark_network.h"
 #include "tests/e2e/test_network.h"
-
-extern char** environ;
 
 namespace {
 
@@ -63,11 +53,12 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-long residentKib(pid_t pid) {
+// A field of /proc/PID/status in KiB: "VmRSS" now, "VmHWM" at its peak.
+long statusKib(pid_t pid, const std::string& field) {
     std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
         }
     }
     return 0;
@@ -92,25 +83,6 @@ ino_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-pid_t spawnWatch(const std::vector<std::string>& argv, const std::string& output) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(spawned));
-    }
-    return pid;
-}
-
 // Samples the watch at the end of each of its rounds, until `kRounds` or a round that never
 // ends; as many samples as rounds ended.
 std::vector<RoundSample> sampleRounds(pid_t pid, const std::string& state) {
@@ -127,7 +99,7 @@ std::vector<RoundSample> sampleRounds(pid_t pid, const std::string& state) {
         seen = now;
         last = Clock::now();
         samples.push_back({std::chrono::duration<double, std::milli>(last - start).count(),
-                           cpuMs(pid), residentKib(pid)});
+                           cpuMs(pid), statusKib(pid, "VmRSS")});
     }
     return samples;
 }
@@ -137,7 +109,7 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void printFigures(const std::vector<RoundSample>& samples, const rusage& usage,
+void printFigures(const std::vector<RoundSample>& samples, long peakKib,
                   const std::string& output) {
     std::vector<double> cpu, wall;
     for (std::size_t i = 1; i < samples.size(); ++i) {
@@ -146,16 +118,11 @@ void printFigures(const std::vector<RoundSample>& samples, const rusage& usage,
     }
     std::printf(
         "   %zu rounds ended; between two ends %.0f ms median; CPU time per round %.1f ms"
-        " median [%.1f to %.1f ms], %.2f s in all (user %.2f s, system %.2f s)\n",
+        " median [%.1f to %.1f ms], %.2f s in all\n",
         samples.size(), median(wall), median(cpu),
         cpu.empty() ? 0 : *std::min_element(cpu.begin(), cpu.end()),
         cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()),
-        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
-        static_cast<double>(usage.ru_utime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec) / 1e6,
-        static_cast<double>(usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_stime.tv_usec) / 1e6);
+        samples.empty() ? 0 : samples.back().cpuMs / 1000);
     std::printf("   resident memory after round");
     for (const int round : kSampledRounds) {
         if (static_cast<std::size_t>(round) <= samples.size()) {
@@ -166,7 +133,7 @@ void printFigures(const std::vector<RoundSample>& samples, const rusage& usage,
     if (samples.size() >= 10) {
         std::printf(" growth from round 10 to round %zu: %ld KiB; peak %.2f MiB\n", samples.size(),
                     samples.back().residentKib - samples[9].residentKib,
-                    static_cast<double>(usage.ru_maxrss) / kKibPerMib);
+                    static_cast<double>(peakKib) / kKibPerMib);
     }
     std::istringstream lines(readFile(output));
     std::size_t listed = 0, events = 0;
@@ -188,16 +155,16 @@ void benchWatch(const TestNetwork& lab) {
         " --state FILE %s\n",
         kSwarmSize, kRounds, kWatchSeconds, kSweptBlock);
     std::remove(state.c_str());
-    const pid_t pid = spawnWatch(argv, output);
-    const std::vector<RoundSample> samples = sampleRounds(pid, state);
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    std::string command = "exec";
+    for (const std::string& word : argv) {
+        command += " " + word;
     }
-    printFigures(samples, usage, output);
-    std::printf("   exit status %d after SIGTERM\n",
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    BackgroundProgram watch({"sh", "-c", command + " >" + output});
+    const std::vector<RoundSample> samples = sampleRounds(watch.pid(), state);
+    const long peakKib = statusKib(watch.pid(), "VmHWM");
+    watch.stop();
+    printFigures(samples, peakKib, output);
+    std::printf("   exit status %d after SIGTERM\n", watch.wait());
     std::remove(state.c_str());
     std::remove((state + ".lock").c_str());
     std::remove(output.c_str());

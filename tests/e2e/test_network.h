@@ -99,6 +99,8 @@ class BackgroundProgram {
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    // Its process id.
+    int pid() const { return pid_; }
     // True once the program has ended; never blocks.
     bool finished();
     // Its exit status (128 + signal when killed); blocks until it has ended.

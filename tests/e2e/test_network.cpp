@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -320,16 +322,23 @@ struct UdpSocket {
     long drops = 0;
 };
 
-std::vector<UdpSocket> udpSocketsOfThisProcess() {
+// The inodes of the sockets that a process ("self" or its id) holds.
+std::set<unsigned long> socketInodesOf(const std::string& process) {
     std::set<unsigned long> inodes;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + process + "/fd", error)) {
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
         unsigned long inode = 0;
         if (!error && std::sscanf(target.c_str(), "socket:[%lu]", &inode) == 1) {
             inodes.insert(inode);
         }
     }
+    return inodes;
+}
+
+std::vector<UdpSocket> udpSocketsOfThisProcess() {
+    const std::set<unsigned long> inodes = socketInodesOf("self");
     std::vector<UdpSocket> sockets;
     std::ifstream table("/proc/self/net/udp");
     std::string line;
@@ -366,4 +375,29 @@ long udpDropsOfThisProcess() {
         drops += s.drops;
     }
     return drops;
+}
+
+bool wineServerListens(BackgroundProgram& server) {
+    // A listening socket has __SO_ACCEPTCON among its flags.
+    constexpr unsigned long kListening = 0x10000;
+    const std::string process = std::to_string(server.pid());
+    for (int tries = 0; tries < 200 && !server.finished(); ++tries) {
+        const std::set<unsigned long> inodes = socketInodesOf(process);
+        std::ifstream table("/proc/" + process + "/net/unix");
+        std::string line;
+        std::getline(table, line);  // header
+        while (std::getline(table, line)) {
+            // Num RefCount Protocol Flags Type St Inode Path
+            std::istringstream fields(line);
+            std::string slot, references, protocol, type, state, path;
+            unsigned long flags = 0, inode = 0;
+            fields >> slot >> references >> protocol >> std::hex >> flags >> std::dec >> type >>
+                state >> inode >> path;
+            if ((flags & kListening) != 0 && path == "socket" && inodes.count(inode) != 0) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }

@@ -119,6 +119,11 @@ class BackgroundProgram {
     bool done_ = false;
 };
 
+// Whether `server`, a Wine server just started, listens for programs within ten seconds: false
+// when it ended first. A Wine program started before it listens starts a server of its own, for
+// which this one then leaves.
+bool wineServerListens(BackgroundProgram& server);
+
 // A unique lab prefix for this process: "fl" and the process id.
 std::string labPrefixForThisProcess();
 

@@ -229,11 +229,12 @@ class WineServer {
     WineServer() {
         server_ = std::make_unique<BackgroundProgram>(
             inManager({"wineserver", "--foreground", "--persistent=60"}), "/dev/null", SIGINT);
+        const bool listens = wineServerListens(*server_);
         // Wine's system processes start with the first program and stay: started here, they
         // hold on to no output that a test reads.
         const int status = TestNetwork::run(
             inManager({"sh", "-c", "wine cmd /c exit </dev/null >/dev/null 2>&1"}));
-        if (status != 0 || server_->finished()) {
+        if (!listens || status != 0 || server_->finished()) {
             throw std::runtime_error("Wine did not start in the manager's namespace (" +
                                      std::to_string(status) + "): is another server using " +
                                      kWinePrefix + "?");

@@ -425,6 +425,12 @@ class WineDesktop {
         server_.reset();
         server_ = std::make_unique<BackgroundProgram>(
             inManager("C", {"wineserver", "--foreground", "--persistent=60"}), "/dev/null", SIGINT);
+        if (!wineServerListens(*server_)) {
+            throw std::runtime_error(
+                "Wine's server did not start in the manager's namespace: is "
+                "another server using " +
+                std::string(kWinePrefix) + "?");
+        }
     }
 
     // Runs a shell command line that starts with a Wine program, under the server just started,
